@@ -1,0 +1,189 @@
+#include "Autoplay.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/Runtime.h"
+#include "match/DiceController.h"
+#include "match/GameController.h"
+#include "match/Invariants.h"
+#include "match/PlayerController.h"
+#include "scene/FrameAnimator.h"
+#include "session/GameObj.h"
+
+namespace autoplay {
+
+namespace {
+
+// Counts what happens and remembers the last event for failure reports.
+class Recorder : public MatchObserver {
+public:
+    explicit Recorder(MatchResult& r) : r_(r) {}
+    void onTurnPrepared(int t) override { ++r_.turns; last = "turn prepared for turn index " + std::to_string(t); ++events; }
+    void onMoveStarted(PlayerController& p) override {
+        if (p.atFinalHome) finishedMoved = p.color + " piece " + std::to_string(p.pieceNumber);
+        ++r_.moves;
+        last = "move of " + p.color + " piece " + std::to_string(p.pieceNumber);
+        ++events;
+    }
+    void onStep(PlayerController& p) override { last = "step of " + p.color + " to square " + std::to_string(p.boardPoint); ++events; }
+    void onCapture(PlayerController& p) override { ++r_.captures; last = "capture of " + p.color + " piece " + std::to_string(p.pieceNumber); ++events; }
+    void onMoveClosed() override { last = "move closed"; ++events; }
+    void onGameOver() override { over = true; last = "game over"; ++events; }
+
+    std::string last = "match start";
+    std::string finishedMoved;
+    long events = 0;
+    bool over = false;
+
+private:
+    MatchResult& r_;
+};
+
+void prepareSession(const Options& o) {
+    GameObj::setPlayerData();
+    GameObj::numOfPlayers = o.seats;
+    GameObj::numOfComPlayers = o.seats - 1;
+    GameObj::SelectedColor = o.colour;
+    GameObj::isComputerMode = o.mode == "computer";
+    GameObj::modeSelected = o.mode == "computer" ? "ComputerMode" : "LocalMode";
+}
+
+bool isHumanTurn(const GameController& gc) { return !gc.isComputer || gc.currentTurn == 0; }
+
+// The roll control of the seat to move, when it waits for a finger.
+rt::Object* rollControlToTap(GameController& gc) {
+    if (!isHumanTurn(gc) || gc.turnHandedOver() || gc.playerColor.empty()) return nullptr;
+    int seat = GameController::seatOfColour(gc.playerColor[size_t(gc.currentTurn)]);
+    auto* die = gc.dices[size_t(seat - 1)]->get<DiceController>();
+    rt::Object* control = die->animController;
+    if (!control || !control->activeInHierarchy()) return nullptr;
+    auto* anim = control->get<rt::FrameAnimator>();
+    if (anim && anim->isPlaying()) return nullptr;
+    return control;
+}
+
+// A point where a tap reaches a piece marked as movable, if any is marked.
+bool markedPieceTap(rt::Runtime& rt, GameController& gc, rt::Random& choice, rt::Vec2& point) {
+    std::vector<PlayerController*> marked;
+    for (int seat = 1; seat <= 4; ++seat)
+        for (rt::Object* o : gc.piecesOfSeat(seat))
+            if (auto* p = o->get<PlayerController>(); p->isActiveAndEnabled()) marked.push_back(p);
+    if (marked.empty()) return false;
+    // Pieces sharing a square overlap: try points across the chosen piece until one reaches it.
+    size_t first = size_t(choice.range(0, int(marked.size())));
+    for (size_t n = 0; n < marked.size(); ++n) {
+        PlayerController* p = marked[(first + n) % marked.size()];
+        rt::Object* picture = p->object().child("Player");
+        rt::Rect r = picture->worldRect();
+        for (float fx : {0.5f, 0.2f, 0.8f, 0.05f, 0.95f}) {
+            rt::Vec2 at{r.x + r.w * fx, r.y + r.h * 0.5f};
+            rt::Object* hit = rt.hitTest(at);
+            if (hit && hit->parent() == &p->object()) {
+                point = at;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
+    MatchResult result;
+    result.mode = o.mode;
+    result.seats = o.seats;
+    prepareSession(o);
+    if (rt.screenName().empty()) rt.loadScreenNow("LudoBoard");
+    else {
+        rt.loadScreen("LudoBoard");
+        rt.frame(rt::Clock::kStep);
+        rt.endFrame();
+    }
+    GameController* gc = GameController::_instance;
+    if (!gc) {
+        result.ok = false;
+        result.error = "the match screen has no controller";
+        return result;
+    }
+    Recorder rec(result);
+    gc->observer = &rec;
+    const double started = rt.clock().time();
+    long checkedAt = -1;
+    while (!rec.over) {
+        double now = rt.clock().time() - started;
+        if (now > o.maxGameSeconds) {
+            result.ok = false;
+            result.error = "match did not end within " + std::to_string(o.maxGameSeconds) + " game seconds";
+            break;
+        }
+        bool acted = false;
+        if (rt::Object* control = rollControlToTap(*gc)) {
+            rt::Rect r = control->worldRect();
+            rt.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+            acted = true;
+        } else if (rt::Vec2 p; isHumanTurn(*gc) && markedPieceTap(rt, *gc, choice, p)) {
+            rt.input().queueTap(p);
+            acted = true;
+        }
+        double wait = rt.nextEventIn();
+        if (!acted && std::isinf(wait)) {
+            result.ok = false;
+            result.error = "stalled: nothing is due and nothing can be tapped";
+            break;
+        }
+        double dt = rt::Clock::kStep;
+        if (o.skipIdle && !acted && wait > rt::Clock::kStep) dt = std::ceil(wait / rt::Clock::kStep - 1e-6) * rt::Clock::kStep;
+        rt.frame(dt);
+        rt.endFrame();
+        if (!rec.finishedMoved.empty()) {
+            result.ok = false;
+            result.error = "a finished piece moved: " + rec.finishedMoved;
+            break;
+        }
+        if (o.checkInvariants && rec.events != checkedAt) {
+            checkedAt = rec.events;
+            std::string broken = checkBoardInvariants(*gc);
+            if (!broken.empty()) {
+                result.ok = false;
+                result.error = broken;
+                break;
+            }
+        }
+    }
+    result.event = rec.last;
+    result.gameSeconds = rt.clock().time() - started;
+    for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
+    if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};
+    gc->observer = nullptr;
+    return result;
+}
+
+}  // namespace
+
+std::string MatchResult::toJson() const {
+    nlohmann::json j;
+    j["mode"] = mode;
+    j["seats"] = seats;
+    j["finishing_order"] = finishingOrder;
+    j["turns"] = turns;
+    j["moves"] = moves;
+    j["captures"] = captures;
+    j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
+    if (!ok) {
+        j["error"] = error;
+        j["event"] = event;
+    }
+    return j.dump();
+}
+
+bool run(rt::Runtime& rt, const Options& o, const std::function<void(const MatchResult&)>& report) {
+    rt::Random choice(o.seed ^ 0x5eed);
+    for (int m = 0; m < o.matches; ++m) {
+        MatchResult r = playOne(rt, o, choice);
+        report(r);
+        if (!r.ok) return false;
+    }
+    return true;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,45 @@
+#pragma once
+// Plays whole matches through the real screen and input path, as fast as
+// the machine allows: it taps a human seat's die and one of the marked
+// pieces, and lets computer seats play themselves. After every frame with
+// an event it checks the board's invariants.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+class Runtime;
+}
+
+namespace autoplay {
+
+struct Options {
+    std::string mode = "computer";  // "computer" or "local"
+    int seats = 4;
+    std::string colour = "BLUE";    // the human's colour against the computer
+    int matches = 1;
+    uint64_t seed = 1;
+    bool skipIdle = true;           // jump over frames in which nothing is due
+    bool checkInvariants = true;
+    double maxGameSeconds = 4 * 3600;
+};
+
+struct MatchResult {
+    std::string mode;
+    int seats = 0;
+    std::vector<std::string> finishingOrder;  // colours shown, first finisher first
+    int turns = 0, moves = 0, captures = 0;
+    double gameSeconds = 0;
+    bool ok = true;
+    std::string error;   // the broken rule or the stall
+    std::string event;   // what happened just before it
+    std::string toJson() const;
+};
+
+// Plays `options.matches` matches one after another on `rt` (whose screens
+// must include "LudoBoard"), reporting each. Stops at the first failure.
+// Returns false when a match broke an invariant or stalled.
+bool run(rt::Runtime& rt, const Options& options, const std::function<void(const MatchResult&)>& report);
+
+}  // namespace autoplay

@@ -1,0 +1,24 @@
+#pragma once
+// The command line of the ludo program.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    std::string mode = "computer";
+    int seats = 4;
+    std::string colour = "BLUE";
+    int matches = 1;
+    std::optional<uint64_t> seed;
+    std::string screen;       // start screen; the match when empty
+    double step = 0;          // game seconds to run before a screenshot
+    std::string screenshot;   // PNG to write
+    int width = 0, height = 0;
+    bool help = false;
+};
+
+// Parses argv; on a malformed line returns nothing and sets `error`.
+std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();

@@ -1,0 +1,123 @@
+// ludo: the game in a window, or headless for screenshots and autoplay.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "Autoplay.h"
+#include "Options.h"
+#include "headless/HeadlessBackend.h"
+#include "screens/Screens.h"
+#include "session/GameObj.h"
+#if LUDO_WITH_SDL
+#include "sdl/SdlBackend.h"
+#endif
+
+namespace {
+
+// Until the front-end screens exist the game opens straight on a match.
+void prepareMatch(const AppOptions& o) {
+    GameObj::setPlayerData();
+    GameObj::numOfPlayers = o.seats;
+    GameObj::numOfComPlayers = o.seats - 1;
+    GameObj::SelectedColor = o.colour;
+    GameObj::isComputerMode = o.mode == "computer";
+    GameObj::modeSelected = o.mode == "computer" ? "ComputerMode" : "LocalMode";
+}
+
+uint64_t seedOf(const AppOptions& o) {
+    if (o.seed) return *o.seed;
+    // Real play wants a different match each time; this is the one place that asks the clock.
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+int runAutoplay(const AppOptions& o) {
+    rt::HeadlessBackend backend;
+    uint64_t seed = o.seed.value_or(1);
+    rt::Runtime runtime(backend.services(), seed);
+    runtime.log().setQuiet(true);
+    GameObj::resetToStart(runtime.random());
+    screens::registerAll(runtime.screens());
+    autoplay::Options ao;
+    ao.mode = o.mode;
+    ao.seats = o.seats;
+    ao.colour = o.colour;
+    ao.matches = o.matches;
+    ao.seed = seed;
+    int played = 0, failed = 0;
+    long turns = 0;
+    double gameSeconds = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = autoplay::run(runtime, ao, [&](const autoplay::MatchResult& r) {
+        ++played;
+        turns += r.turns;
+        gameSeconds += r.gameSeconds;
+        if (!r.ok) {
+            ++failed;
+            std::fprintf(stderr, "broken invariant with --seed %llu after %s: %s\n", (unsigned long long)seed, r.event.c_str(),
+                         r.error.c_str());
+        }
+        std::printf("%s\n", r.toJson().c_str());
+    });
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("{\"summary\":{\"matches\":%d,\"failed\":%d,\"turns\":%ld,\"game_seconds\":%.1f,\"wall_seconds\":%.3f,"
+                "\"matches_per_second\":%.1f,\"speed_up\":%.0f}}\n",
+                played, failed, turns, gameSeconds, wall, wall > 0 ? played / wall : 0.0, wall > 0 ? gameSeconds / wall : 0.0);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = parseOptions(argc, argv, error);
+    if (!parsed) {
+        std::fprintf(stderr, "ludo: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    const AppOptions& o = *parsed;
+    if (o.help) {
+        std::printf("%s", usageText());
+        return 0;
+    }
+    if (o.autoplay) return runAutoplay(o);
+
+    std::string screen = o.screen.empty() ? "LudoBoard" : o.screen;
+    if (o.headless && o.screenshot.empty()) {
+        // Headless without a picture: run the screen for the given time and report.
+        rt::HeadlessBackend backend;
+        rt::Runtime runtime(backend.services(), seedOf(o));
+        GameObj::resetToStart(runtime.random());
+        screens::registerAll(runtime.screens());
+        prepareMatch(o);
+        if (!runtime.loadScreenNow(screen)) return 2;
+        for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
+        std::printf("ran %s for %.2f s of game time\n", screen.c_str(), runtime.clock().time());
+        return 0;
+    }
+#if LUDO_WITH_SDL
+    rt::sdl::BackendOptions bo;
+    bo.offscreen = o.headless;
+    bo.width = o.width;
+    bo.height = o.height;
+    auto backend = rt::sdl::createBackend(bo);
+    if (!backend) return 1;
+    rt::Runtime runtime(backend->services(), seedOf(o));
+    GameObj::resetToStart(runtime.random());
+    screens::registerAll(runtime.screens());
+    prepareMatch(o);
+    if (!runtime.loadScreenNow(screen)) return 2;
+    if (!o.screenshot.empty()) {
+        for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep - 1e-6)); i < n; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+        return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
+    }
+    rt::runMainLoop(runtime, *backend, backend->frameStats());
+    return 0;
+#else
+    std::fprintf(stderr, "ludo: this build has no window back end; use --headless\n");
+    return 1;
+#endif
+}

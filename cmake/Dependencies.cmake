@@ -1,0 +1,20 @@
+# Every outside library the project uses, in one place. All of them come from
+# Debian's archive; the package names are listed in tools/debian-packages.txt.
+find_package(nlohmann_json CONFIG REQUIRED)
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h REQUIRED)
+add_library(ludo_tweeny INTERFACE)
+target_include_directories(ludo_tweeny SYSTEM INTERFACE ${TWEENY_INCLUDE_DIR})
+
+if(LUDO_WITH_SDL)
+  find_package(SDL2 CONFIG REQUIRED)
+  find_package(SDL2_image CONFIG REQUIRED)   # no version: Debian's version file is broken
+  find_package(SDL2_ttf CONFIG REQUIRED)
+  find_package(SDL2_mixer CONFIG REQUIRED)
+endif()
+
+if(LUDO_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(LUDO_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()

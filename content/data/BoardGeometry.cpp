@@ -1,0 +1,69 @@
+#include "data/BoardGeometry.h"
+
+namespace board {
+
+Cell cellOf(int i) {
+    // Track, arm by arm: each arm's outward line, end square, inward line.
+    if (i >= 44 && i <= 49) return {8, float(9 + (i - 44))};   // bottom arm, right column, down
+    if (i == 50) return {7, 14};
+    if (i == 51) return {6, 14};
+    if (i >= 0 && i <= 4) return {6, float(13 - i)};           // bottom arm, left column, up
+    if (i >= 5 && i <= 10) return {float(5 - (i - 5)), 8};     // left arm, bottom row, leftwards
+    if (i == 11) return {0, 7};
+    if (i >= 12 && i <= 17) return {float(i - 12), 6};         // left arm, top row, rightwards
+    if (i >= 18 && i <= 23) return {6, float(5 - (i - 18))};   // top arm, left column, up
+    if (i == 24) return {7, 0};
+    if (i >= 25 && i <= 30) return {8, float(i - 25)};         // top arm, right column, down
+    if (i >= 31 && i <= 36) return {float(9 + (i - 31)), 6};   // right arm, top row, rightwards
+    if (i == 37) return {14, 7};
+    if (i >= 38 && i <= 43) return {float(14 - (i - 38)), 8};  // right arm, bottom row, leftwards
+    // Home columns, outer to inner.
+    if (i >= 56 && i <= 60) return {7, float(13 - (i - 56))};
+    if (i >= 65 && i <= 69) return {float(1 + (i - 65)), 7};
+    if (i >= 74 && i <= 78) return {7, float(1 + (i - 74))};
+    if (i >= 83 && i <= 87) return {float(13 - (i - 83)), 7};
+    // Final boxes: the centre cell at the inner end of each column.
+    if (i == 88) return {7, 8};
+    if (i == 89) return {6, 7};
+    if (i == 90) return {7, 6};
+    if (i == 91) return {8, 7};
+    // Yards: four spots in each corner.
+    struct Corner { float col, row; int first; };
+    static const Corner corners[] = {{2.5f, 11.5f, 52}, {2.5f, 2.5f, 61}, {11.5f, 2.5f, 70}, {11.5f, 11.5f, 79}};
+    for (const Corner& c : corners) {
+        if (i >= c.first && i < c.first + 4) {
+            int k = i - c.first;
+            return {c.col + (k % 2 == 0 ? -1.1f : 1.1f), c.row + (k < 2 ? -1.1f : 1.1f)};
+        }
+    }
+    return {7, 7};
+}
+
+bool isStop(int i) { return i == 0 || i == 13 || i == 26 || i == 39 || i == 8 || i == 21 || i == 34 || i == 47; }
+
+bool isHomePath(int i) {
+    if (i >= 56 && i <= 60) return true;
+    if (i >= 65 && i <= 69) return true;
+    if (i >= 74 && i <= 78) return true;
+    if (i >= 83 && i <= 87) return true;
+    if (i >= 88 && i <= 91) return true;
+    if (i == 51 || (i >= 0 && i <= 3)) return true;
+    return (i >= 12 && i <= 16) || (i >= 25 && i <= 29) || (i >= 38 && i <= 42);
+}
+
+bool isYard(int i) {
+    return (i >= 52 && i <= 55) || (i >= 61 && i <= 64) || (i >= 70 && i <= 73) || (i >= 79 && i <= 82);
+}
+
+bool isFinalBox(int i) { return i >= 88 && i <= 91; }
+
+SeatSquares seatSquares(int seat) {
+    switch (seat) {
+        case 1: return {0, 56, 88, 52};
+        case 2: return {13, 65, 89, 61};
+        case 3: return {26, 74, 90, 70};
+        default: return {39, 83, 91, 79};
+    }
+}
+
+}  // namespace board

@@ -1,0 +1,15 @@
+#pragma once
+// The game's colours (see docs/look.md). Seat colours are told apart by hue
+// and lightness, and each also carries its own symbol.
+#include "core/Math.h"
+
+namespace palette {
+
+inline const rt::Color kInk = rt::Color::rgb(0x1B2340);        // text on light panels
+inline const rt::Color kPaper = rt::Color::rgb(0xFFFFFF);      // text on dark
+inline const rt::Color kNight = rt::Color::rgb(0x141B33);      // background top
+inline const rt::Color kDim = rt::Color::rgb(0x0B1022, 0.72f); // behind overlays
+inline const rt::Color kPanel = rt::Color::rgb(0xF6F1E7);      // overlay panels
+inline const rt::Color kGold = rt::Color::rgb(0xFFC83D);
+
+}  // namespace palette

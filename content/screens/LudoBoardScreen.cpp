@@ -1,0 +1,266 @@
+// The match screen "LudoBoard": the board and its squares, sixteen pieces,
+// four seat displays with their dice, the name labels, and the overlays.
+#include "audio/AudioController.h"
+#include "audio/AudioSources.h"
+#include "data/BoardGeometry.h"
+#include "data/Palette.h"
+#include "match/BGHudController.h"
+#include "match/DiceController.h"
+#include "match/GameController.h"
+#include "match/GenericAlgorithm.h"
+#include "match/PlayerController.h"
+#include "match/TileController.h"
+#include "scene/AudioSource.h"
+#include "scene/FrameAnimator.h"
+#include "screens/Build.h"
+#include "screens/Screens.h"
+
+namespace {
+
+using build::button;
+using build::image;
+using build::node;
+using build::text;
+
+const char* const kColourKeys[] = {"blue", "red", "green", "yellow"};
+const char* const kColourNames[] = {"BLUE", "RED", "GREEN", "YELLOW"};
+
+constexpr float kBoardScale = 1.5f;  // 48-unit cells drawn 72 pixels wide
+constexpr rt::Vec2 kBoardCentre{540, 960};
+
+std::vector<rt::Picture> perColour(const std::string& prefix) {
+    std::vector<rt::Picture> out;
+    for (const char* c : kColourKeys) out.push_back({prefix + c});
+    return out;
+}
+
+// Where each seat's display sits: seats 1 and 4 below the board, 2 and 3 above.
+rt::Vec2 hubPosition(int seat) {
+    switch (seat) {
+        case 1: return {270, 1650};
+        case 2: return {270, 270};
+        case 3: return {810, 270};
+        default: return {810, 1650};
+    }
+}
+
+void buildSounds(rt::Object& root) {
+    rt::Object& fx = root.createChild("AudioController");
+    auto& a = fx.add<AudioController>();
+    a._click = {"click"};
+    a._intro = {"intro"};
+    a._jump = {"jump"};
+    a._kill = {"kill"};
+    a._safe = {"safe"};
+    a._actived = {"actived"};
+    a._dice = {"dice"};
+    a._win = {"win"};
+    a._success = {"success"};
+    a._gameover = {"gameover"};
+
+    rt::Object& music = root.createChild("MusicPlayer");
+    auto& src = music.add<rt::AudioSource>();
+    src.clip = {"music"};
+    src.loop = true;
+    src.volume = 0.6f;
+    music.add<AudioSources>();
+}
+
+void buildBoard(rt::Object& root, GameController& gc) {
+    rt::Object& boardObj = node(root, "Board", kBoardCentre);
+    boardObj.localScale = {kBoardScale, kBoardScale, 1};
+
+    rt::Image& boardImg = image(boardObj, "Layout", "board/board", {0, 0}, {720, 720});
+    gc.Layout = &boardImg.object();
+    const rt::Vec2 corners[] = {{-216, 216}, {-216, -216}, {216, -216}, {216, 216}};
+    for (int k = 1; k <= 4; ++k) image(*gc.Layout, "layout" + std::to_string(k), "board/corner_blue", corners[k - 1], {288, 288});
+    for (int k = 1; k <= 4; ++k) {
+        rt::Image& glow = image(*gc.Layout, "Highlighter" + std::to_string(k), "board/corner_glow", corners[k - 1], {300, 300});
+        glow.color.a = 0;
+    }
+
+    rt::Object& tiles = node(boardObj, "Tiles", {0, 0});
+    for (int i = 0; i < board::kSquares; ++i) {
+        auto pos = board::unitsOf(board::cellOf(i));
+        rt::Object& t = node(tiles, "Tile" + std::to_string(i), {pos[0], pos[1]}, {48, 48});
+        auto& tc = t.add<TileController>();
+        tc.isStop = board::isStop(i);
+        tc.isHomePath = board::isHomePath(i);
+        tc.isHome = board::isYard(i);
+        tc.isFinalBox = board::isFinalBox(i);
+        gc.tiles.push_back(&t);
+    }
+
+    rt::Object& trophies = node(boardObj, "WinnerTrophy", {0, 0});
+    gc.WinnerTrophy = &trophies;
+    for (int k = 1; k <= 4; ++k) {
+        rt::Image& badge = image(trophies, "Winner" + std::to_string(k), "trophy/badge1", corners[k - 1], {170, 170});
+        badge.object().setActive(false);
+    }
+
+    rt::Object& pieces = node(boardObj, "Pieces", {0, 0});
+    for (int seat = 1; seat <= 4; ++seat) {
+        board::SeatSquares sq = board::seatSquares(seat);
+        auto& list = gc.piecesOfSeat(seat);
+        for (int n = 0; n < 4; ++n) {
+            int yard = sq.firstYard + n;
+            auto pos = board::unitsOf(board::cellOf(yard));
+            std::string name = std::string(kColourNames[seat - 1]) + "_" + std::to_string(n + 1);
+            rt::Object& piece = node(pieces, name, {pos[0], pos[1]}, {44, 44});
+            image(piece, "Indicator", "pieces/ring_blue", {0, 6}, {62, 62});
+            image(piece, "Player", "pieces/blue", {0, -6}, {44, 56}, true);
+            auto& pc = piece.add<PlayerController>();
+            pc.playerNumber = seat;
+            pc.pieceNumber = n;
+            pc.color = kColourNames[seat - 1];
+            pc.homeAt = pc.boardPoint = yard;
+            pc.startAt = sq.startAt;
+            pc.finalHomeStartAt = sq.finalHomeStartAt;
+            pc.finalHomeAt = sq.finalHomeAt;
+            piece.setActive(false);
+            list.push_back(&piece);
+        }
+    }
+}
+
+void buildDie(rt::Object& hud, GameController& gc, int seat) {
+    rt::Vec2 at = hubPosition(seat) + rt::Vec2{140, 0};
+    rt::Object& holder = node(hud, "Die" + std::to_string(seat), at);
+
+    rt::Image& roll = image(holder, "RollControl", "dice/blue_1", {0, 0}, {132, 132}, true);
+    auto& anim = roll.object().add<rt::FrameAnimator>();
+    anim.target = &roll;
+    for (int c = 0; c < 4; ++c) {
+        rt::FrameAnimator::Clip clip;
+        for (int f = 0; f < 8; ++f) clip.frames.push_back({"dice/roll_" + std::string(kColourKeys[c]) + "_" + std::to_string(f)});
+        clip.framesPerSecond = 16;  // half a second of tumbling
+        anim.clips[kColourNames[c]] = clip;
+    }
+    auto& btn = roll.object().add<rt::Button>();
+    auto& ac = roll.object().add<AnimationController>();
+    ac.button = &btn;
+    ac.idleImage = &roll;
+    ac.animator = &anim;
+
+    rt::Image& face = image(holder, "Dice", "dice/blue_1", {0, 0}, {132, 132}, true);
+    auto& dc = face.object().add<DiceController>();
+    dc.animController = &roll.object();
+    for (int v = 1; v <= 6; ++v) {
+        dc.blueDiceImages.push_back({"dice/blue_" + std::to_string(v)});
+        dc.redDiceImages.push_back({"dice/red_" + std::to_string(v)});
+        dc.greenDiceImages.push_back({"dice/green_" + std::to_string(v)});
+        dc.yellowDiceImages.push_back({"dice/yellow_" + std::to_string(v)});
+    }
+    gc.dices.push_back(&face.object());
+}
+
+void buildHud(rt::Object& root, GameController& gc) {
+    rt::Object& hud = node(root, "Hud", {0, 0});
+    for (int seat = 1; seat <= 4; ++seat) {
+        rt::Object& hub = node(hud, "BGHud" + std::to_string(seat), hubPosition(seat), {460, 200});
+        rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, 0}, {500, 240});
+        glow.color.a = 0;
+        rt::Image& panel = image(hub, "Hud", "hud/blue", {0, 0}, {460, 200});
+        image(hub, "player", "pieces/blue", {-165, -4}, {70, 90});
+        auto& bg = hub.add<BGHudController>();
+        bg.hudSprites = perColour("hud/");
+        bg.hud = &panel;
+        gc.bgHubs.push_back(&hub);
+    }
+    for (int seat = 1; seat <= 4; ++seat) buildDie(hud, gc, seat);
+
+    rt::Object& names = node(root, "PlayerNames", {0, 0});
+    gc.playerNames = &names;
+    for (int seat = 1; seat <= 4; ++seat)
+        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-40, 0}, {210, 60}, 36, palette::kPaper);
+
+    gc.pauseBtn = &button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}).object();
+    gc.removePlayerBtn = &button(root, "RemovePlayerButton", "ui/remove", {984, 110}, {112, 112}).object();
+}
+
+rt::Object& overlay(rt::Object& root, const std::string& name) {
+    rt::Object& o = node(root, name, {540, 960});
+    build::blocker(o, "Dim", palette::kDim);
+    return o;
+}
+
+void buildPause(rt::Object& root, GameController& gc) {
+    rt::Object& o = overlay(root, "PauseScreen");
+    image(o, "Panel", "ui/panel", {0, 0}, {760, 900});
+    text(o, "Title", "Paused", {0, -330}, {600, 110}, 84, palette::kInk);
+    button(o, "Resume", "ui/button_green", {0, -130}, {520, 140}, "Resume");
+    button(o, "Restart", "ui/button_blue", {0, 50}, {520, 140}, "Restart");
+    button(o, "Menu", "ui/button_red", {0, 230}, {520, 140}, "Menu");
+    gc.pauseScreen = &o;
+}
+
+void buildRemoval(rt::Object& root, GameController& gc) {
+    rt::Object& o = overlay(root, "RemovePlayerScreen");
+    image(o, "Panel", "ui/panel", {0, 0}, {800, 1000});
+    text(o, "Title", "Remove a player", {0, -400}, {700, 100}, 64, palette::kInk);
+    for (int k = 1; k <= 4; ++k) {
+        rt::Button& row = button(o, "RemovePlayer" + std::to_string(k), "ui/row", {0, float(-220 + (k - 1) * 170)}, {640, 140});
+        image(row.object(), "Player", "pieces/blue", {-230, -4}, {70, 90});
+        text(row.object(), "Text", "", {40, 0}, {420, 100}, 48, palette::kInk);
+    }
+    gc.removePlayerScreen = &o;
+
+    rt::Object& p = overlay(root, "RemovePlayerPopup");
+    rt::Image& panel = image(p, "PopupPanel", "ui/panel", {0, 0}, {760, 520});
+    text(panel.object(), "Text", "", {0, -90}, {680, 120}, 52, palette::kInk);
+    button(p, "YesButton", "ui/button_red", {-170, 120}, {280, 130}, "Yes");
+    button(p, "NoButton", "ui/button_green", {170, 120}, {280, 130}, "No");
+    gc.removePlayerPopup = &p;
+}
+
+void buildGameOver(rt::Object& root, GameController& gc) {
+    rt::Object& o = overlay(root, "GameOverScreen");
+    image(o, "Panel", "ui/panel", {0, 40}, {860, 1160});
+    rt::Image& ribbon = image(o, "Ribbin", "ui/ribbon", {0, -520}, {900, 220});
+    text(ribbon.object(), "Text", "", {0, -18}, {700, 120}, 80, palette::kPaper);
+
+    rt::Image& win = image(o, "CompWin", "ui/stat_win", {-200, -120}, {340, 340});
+    text(win.object(), "Caption", "Wins", {0, -100}, {300, 70}, 48, palette::kInk);
+    text(win.object(), "WinCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
+    rt::Image& lose = image(o, "CompLose", "ui/stat_lose", {200, -120}, {340, 340});
+    text(lose.object(), "Caption", "Losses", {0, -100}, {300, 70}, 48, palette::kInk);
+    text(lose.object(), "LoseCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
+
+    rt::Object& list = node(o, "WinnerList", {0, -60});
+    for (int k = 1; k <= 4; ++k) {
+        rt::Image& row = image(list, "Player" + std::to_string(k), "ui/row", {0, float(-240 + (k - 1) * 160)}, {700, 140});
+        image(row.object(), "Trophy", "trophy/rank1", {-270, 0}, {110, 110});
+        image(row.object(), "PlayerImage", "pieces/blue", {-150, -4}, {70, 90});
+        text(row.object(), "WinnerName", "", {90, 0}, {380, 100}, 50, palette::kInk);
+    }
+    button(o, "Replay", "ui/button_green", {-190, 480}, {340, 140}, "Replay");
+    button(o, "Home", "ui/button_blue", {190, 480}, {340, 140}, "Menu");
+    gc.gameOverScreen = &o;
+}
+
+}  // namespace
+
+namespace screens {
+
+void buildLudoBoard(rt::Runtime&, rt::Object& root) {
+    image(root, "Background", "ui/background", {540, 960}, {1080, 1920});
+    buildSounds(root);
+
+    rt::Object& controllerObj = root.createChild("GameController");
+    auto& gc = controllerObj.add<GameController>();
+    controllerObj.add<GenericAlgorithm>();
+    gc.boardUnit = kBoardScale;
+    gc.playersImage = perColour("pieces/");
+    gc.indicator = perColour("pieces/ring_");
+    gc.layout = perColour("board/corner_");
+    gc.trophy = {{"trophy/rank1"}, {"trophy/rank2"}, {"trophy/rank3"}, {"trophy/rank4"}};
+    gc.winTrophy = {{"trophy/badge1"}, {"trophy/badge2"}, {"trophy/badge3"}, {"trophy/badge4"}};
+
+    buildBoard(root, gc);
+    buildHud(root, gc);
+    buildPause(root, gc);
+    buildRemoval(root, gc);
+    buildGameOver(root, gc);
+}
+
+}  // namespace screens

@@ -1,0 +1,110 @@
+// The board: the match screen's start, piece look-up and the draw order of
+// pieces on vertically neighbouring squares.
+#include "audio/AudioSources.h"
+#include "core/Runtime.h"
+#include "match/GameController.h"
+#include "match/GenericAlgorithm.h"
+#include "match/PlayerController.h"
+#include "match/TileController.h"
+#include "services/ads/AdsController.h"
+
+namespace {
+
+const std::vector<std::vector<int>> kUpwardTiles = {
+    {51, 0, 1, 2, 3, 4}, {50, 56, 57, 58, 59, 60, 88}, {5, 69, 17}, {6, 68, 16}, {7, 67, 15},
+    {8, 66, 14},         {9, 65, 13},                  {10, 11, 12}, {18, 19, 20, 21, 22, 23},
+};
+const std::vector<std::vector<int>> kDownwardTiles = {
+    {24, 74, 75, 76, 77, 78, 90}, {25, 26, 27, 28, 29, 30}, {31, 87, 43}, {32, 86, 42}, {33, 85, 41},
+    {34, 84, 40},                 {35, 83, 39},             {36, 37, 38}, {35, 83, 39}, {44, 45, 46, 47, 48, 49},
+};
+
+}  // namespace
+
+GameController::GameController() = default;
+
+void GameController::awake() {
+    registerCall("initPlayers", [this] { initPlayers(); });
+    registerCall("DiceAnimation", [this] { DiceAnimation(); });
+    registerCall("setDice", [this] { setDice(); });
+}
+
+void GameController::start() {
+    _instance = this;
+    GameObj::screenName = "LudoScreen";
+    if (AudioSources::_instance) AudioSources::_instance->StopMusic();
+    genericAlgo = object().get<GenericAlgorithm>();
+    if (genericAlgo) genericAlgo->setGameControllerReference(this);
+    for (rt::Object* overlay : {pauseScreen, gameOverScreen, removePlayerScreen, removePlayerPopup}) {
+        if (!overlay) continue;
+        overlay->localScale = {0, 0, 0};
+        overlay->setActive(false);
+    }
+    isClicked = false;
+    currentTurn = 0;
+    for (size_t r = 0; r < kUpwardTiles.size(); ++r) upwardTiles[r] = kUpwardTiles[r];
+    for (size_t r = 0; r < kDownwardTiles.size(); ++r) downwardTiles[r] = kDownwardTiles[r];
+    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
+        ads->Show(Services::AdsServices::Enums::AdsType::BANNER);
+}
+
+void GameController::onDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+PlayerController* GameController::getPlayer(int pieceNumber, const std::string& COLOR) const {
+    const std::vector<rt::Object*>* list = nullptr;
+    if (COLOR == "BLUE") list = &Player1;
+    else if (COLOR == "RED") list = &Player2;
+    else if (COLOR == "GREEN") list = &Player3;
+    else if (COLOR == "YELLOW") list = &Player4;
+    if (!list || pieceNumber < 0 || size_t(pieceNumber) >= list->size()) return nullptr;
+    return (*list)[size_t(pieceNumber)]->get<PlayerController>();
+}
+
+int GameController::GetCurrentPlayerNumber() const {
+    PlayerController* p = getPlayer(currentTurn, playerColor[size_t(currentTurn)]);
+    return p ? p->playerNumber : 0;
+}
+
+int GameController::seatOfColour(const std::string& colour) { return GameObj::GetColorIndex(colour) + 1; }
+
+std::vector<rt::Object*>& GameController::piecesOfSeat(int seat) {
+    switch (seat) {
+        case 1: return Player1;
+        case 2: return Player2;
+        case 3: return Player3;
+        default: return Player4;
+    }
+}
+
+std::vector<PlayerController*> GameController::seatPieces(const std::string& colour) const {
+    std::vector<PlayerController*> out;
+    for (int i = 0; i < 4; ++i)
+        if (PlayerController* p = getPlayer(i, colour)) out.push_back(p);
+    return out;
+}
+
+TileController& GameController::tile(int index) const { return *tiles[size_t(index)]->get<TileController>(); }
+
+void GameController::CheckUpwardDownwardTiles() {
+    auto pass = [this](const std::vector<std::vector<int>>& rows, int aAfterB, int bBeforeA) {
+        for (const auto& row : rows) {
+            for (size_t j = 0; j + 1 < row.size(); ++j) {
+                auto& A = tile(row[j]).listOfPlayer;
+                auto& B = tile(row[j + 1]).listOfPlayer;
+                if (A.empty() || B.empty()) continue;
+                for (PlayerController* a : A) {
+                    for (PlayerController* b : B) {
+                        rt::Object& ao = a->object();
+                        rt::Object& bo = b->object();
+                        if (ao.siblingIndex() < bo.siblingIndex()) ao.setSiblingIndex(bo.siblingIndex() + aAfterB);
+                        else bo.setSiblingIndex(ao.siblingIndex() + bBeforeA);
+                    }
+                }
+            }
+        }
+    };
+    pass(upwardTiles, +1, -1);
+    pass(downwardTiles, -1, +1);
+}

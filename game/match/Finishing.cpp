@@ -1,0 +1,127 @@
+// The end of a seat's race, the end of the match and the game-over screen.
+#include "audio/AudioController.h"
+#include "core/Runtime.h"
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "scene/Image.h"
+#include "services/ads/AdsController.h"
+
+namespace {
+
+void setText(rt::Object* parent, const std::string& child, const std::string& text) {
+    if (!parent) return;
+    if (rt::Object* o = parent->child(child))
+        if (auto* t = o->get<rt::Text>()) t->text = text;
+}
+
+void setPicture(rt::Object* o, const rt::Picture& p) {
+    if (!o) return;
+    if (auto* img = o->get<rt::Image>()) img->picture = p;
+}
+
+const rt::Picture& pick(const std::vector<rt::Picture>& list, size_t i) {
+    static const rt::Picture none;
+    return i < list.size() ? list[i] : none;
+}
+
+}  // namespace
+
+bool GameController::checkForWin(PlayerController* player) {
+    if (!player->atFinalHome) return false;
+    if (AudioController::_instance) AudioController::_instance->PlaySuccessSound();
+    return true;
+}
+
+bool GameController::CheckForPlayerWin(bool isCompPlayer) {
+    bool allHome = true;
+    for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) allHome = allHome && p->atFinalHome;
+    if (isCompPlayer) return allHome;
+    if (!allHome) return false;
+    --totalPlayers;
+    GameObj::setPlayerData();
+    winnerList.push_back(GameObj::playerData[size_t(currentTurn)]);
+    int seat = seatOfColour(playerColor[size_t(currentTurn)]);
+    if (WinnerTrophy)
+        if (rt::Object* badge = WinnerTrophy->child("Winner" + std::to_string(seat))) {
+            badge->setActive(true);
+            setPicture(badge, pick(winTrophy, winnerList.size() - 1));
+        }
+    if (GameObj::isOnline && GameObj::isLocal) GameObj::winCount += totalPlayers + 1;
+    if (totalPlayers != 1) return false;
+    for (int t = 0; t < numOfPlayer; ++t) {
+        const GameObj::player& entry = GameObj::playerData[size_t(t)];
+        bool listed = false;
+        for (const auto& w : winnerList) listed = listed || w.Color == entry.Color;
+        if (!listed) winnerList.push_back(entry);
+    }
+    return true;
+}
+
+void GameController::ShowGameOverScreen() {
+    gameOver_ = true;
+    GameObj::screenName = "GameoverScreen";
+    auto* sounds = AudioController::_instance;
+    gameOverScreen->setActive(true);
+    runtime().tweens().scale(*gameOverScreen, 1.f, 0.5).ease(rt::Ease::OutBack);
+    rt::Object* compWin = gameOverScreen->child("CompWin");
+    rt::Object* compLose = gameOverScreen->child("CompLose");
+    rt::Object* list = gameOverScreen->child("WinnerList");
+    rt::Object* ribbon = gameOverScreen->child("Ribbin");
+    auto showCounters = [&] {
+        setText(compWin, "WinCount", std::to_string(GameObj::winCount));
+        setText(compLose, "LoseCount", std::to_string(GameObj::loseCount));
+    };
+    if (isComputer) {
+        compWin->setActive(true);
+        compLose->setActive(true);
+        list->setActive(false);
+        if (currentTurn != 0) {
+            if (sounds) sounds->PlayGameOverSound();
+            GameObj::loseCount += 1;
+            setText(ribbon, "Text", "Lose");
+        } else {
+            if (sounds) sounds->PlayWinSound();
+            GameObj::winCount += GameObj::numOfComPlayers;
+            setText(ribbon, "Text", "Winner");
+        }
+        showCounters();
+    } else if (!GameObj::isOnline) {
+        compWin->setActive(false);
+        compLose->setActive(false);
+        list->setActive(true);
+        setText(ribbon, "Text", "Congratualation");
+        if (sounds) sounds->PlayWinSound();
+        const size_t ranked = winnerList.size();
+        for (size_t k = 0; k < 4; ++k) {
+            rt::Object* row = list->child("Player" + std::to_string(k + 1));
+            if (!row) continue;
+            if (k + 1 > ranked) {
+                row->setActive(false);
+                continue;
+            }
+            row->setActive(true);
+            setPicture(row->child("Trophy"), pick(trophy, k + 1 < ranked ? k : 3));
+            int colour = GameObj::GetColorIndex(winnerList[k].Color);
+            setPicture(row->child("PlayerImage"), colour >= 0 ? pick(playersImage, size_t(colour)) : rt::Picture{});
+            setText(row, "WinnerName", winnerList[k].Name);
+        }
+    } else {
+        compWin->setActive(true);
+        compLose->setActive(true);
+        list->setActive(false);
+        setText(ribbon, "Text", "Congratualation");
+        bool homeAll = true;
+        for (PlayerController* p : seatPieces(playerColor[0])) homeAll = homeAll && p->atFinalHome;
+        if (homeAll) {
+            setText(ribbon, "Text", "Winner");
+        } else {
+            GameObj::loseCount += 1;
+            setText(ribbon, "Text", "Loss");
+        }
+        showCounters();
+    }
+    SaveData::SaveLocalData(runtime().store());
+    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
+        ads->Show(Services::AdsServices::Enums::AdsType::INTERSTITIAL);
+    if (observer) observer->onGameOver();
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The match screen's controller: the board, the seats, the turn cycle, the
+// moves and the end of the match. Its operations are spread over files by
+// concern: Board.cpp, MatchSetup.cpp, TurnCycle.cpp, Moves.cpp,
+// ComputerMoves.cpp and Finishing.cpp.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "draw/Picture.h"
+#include "scene/Component.h"
+#include "scene/Object.h"
+#include "session/GameObj.h"
+
+class PlayerController;
+class TileController;
+class GenericAlgorithm;
+class DiceController;
+
+// Hears what happens in a match; the autoplay driver and tests count with it.
+class MatchObserver {
+public:
+    virtual ~MatchObserver() = default;
+    virtual void onTurnPrepared(int /*currentTurn*/) {}
+    virtual void onMoveStarted(PlayerController&) {}
+    virtual void onStep(PlayerController&) {}
+    virtual void onCapture(PlayerController& /*captured*/) {}
+    virtual void onMoveClosed() {}
+    virtual void onGameOver() {}
+};
+
+class GameController : public rt::Component {
+public:
+    static inline GameController* _instance = nullptr;
+
+    int32_t numOfPlayer = 0;
+    std::vector<rt::Object*> Player1, Player2, Player3, Player4;
+    std::vector<rt::Object*> tiles;
+    std::vector<rt::Object*> dices;
+    std::vector<rt::Object*> bgHubs;
+    std::vector<rt::Picture> playersImage, indicator, trophy, layout, winTrophy;
+    rt::Object* Layout = nullptr;
+    rt::Object* playerNames = nullptr;
+    rt::Object* pauseScreen = nullptr;
+    rt::Object* pauseBtn = nullptr;
+    rt::Object* gameOverScreen = nullptr;
+    rt::Object* removePlayerBtn = nullptr;
+    rt::Object* removePlayerScreen = nullptr;
+    rt::Object* removePlayerPopup = nullptr;
+    rt::Object* WinnerTrophy = nullptr;
+    bool isComputer = false;
+    int32_t diceNum = 1;
+    GenericAlgorithm* genericAlgo = nullptr;
+    std::vector<std::string> playerColor;
+    std::vector<std::string> playColor;
+    int32_t currentTurn = 0;
+    bool isClicked = false;
+    std::vector<int> diceArray;
+    bool isTestMode = false;
+    int32_t totalPlayers = 0;
+    std::vector<GameObj::player> winnerList;
+    rt::Object* removePlayerObj = nullptr;
+    std::vector<std::vector<int>> upwardTiles = std::vector<std::vector<int>>(9);
+    std::vector<std::vector<int>> downwardTiles = std::vector<std::vector<int>>(10);
+
+    // Board units: the stacking offsets and jump height are given for a
+    // square 48 units wide; content drawn at another size scales them.
+    float boardUnit = 1;
+    MatchObserver* observer = nullptr;
+
+    GameController();
+    void awake() override;
+    void onScreenLoaded() override;
+    void start() override;
+    void onDestroy() override;
+
+    // Board (Board.cpp)
+    PlayerController* getPlayer(int pieceNumber, const std::string& COLOR) const;
+    int GetCurrentPlayerNumber() const;
+    void CheckUpwardDownwardTiles();
+    TileController& tile(int index) const;
+    std::vector<rt::Object*>& piecesOfSeat(int seat);
+    // The seat (1..4) whose pieces have this board colour; 0 for none.
+    static int seatOfColour(const std::string& colour);
+
+    // Set-up (MatchSetup.cpp)
+    void initPlayers();
+    void setLudoBoardForCompMode();
+    void setLudoBoardForLocalMode();
+    void setOnlinePlayers();
+
+    // Turn cycle (TurnCycle.cpp)
+    void setDice();
+    void checkForRandomDiceNumber(int curr_turn);
+    std::vector<PlayerController*>& sortArray(std::vector<PlayerController*>& listOfPlayer);
+    bool checkPlayerToMove();
+    void DiceAnimation();
+    void playDiceAnim(bool isLocal);
+    void onDiceClicked();
+    void turn();
+    void changePlayer();
+    // True once this turn's value has gone to the move logic.
+    bool turnHandedOver() const { return turnHandedOver_; }
+
+    // Moves (Moves.cpp)
+    void movePlayerViaPlayer();
+    bool checkAutomaticMove(const std::vector<PlayerController*>& movablePlayer);
+    void showActivePlayers(const std::vector<PlayerController*>& movablePlayer);
+    void onPlayerClicked(rt::Object* player);
+    void moveOriginalPlayer(PlayerController* player);
+    void deactiveAllPlayers();
+    void setPlayerToOrigin(PlayerController* player);
+    void playAnimationToOrigin(PlayerController* player);
+    void calculatePlayerScore(PlayerController* player, int currMovePt);
+    void playAnimationOfMove(PlayerController* p, int currBoardPt, int currPt, int prevBoardPoint);
+    PlayerController* playerToRemoveFromTile(PlayerController* currPlayer);
+    void CheckTilesContainsMorePlayer();
+    void playerAnimationCompleted(PlayerController* player);
+    bool checkPlayerKillOtherPlayer(PlayerController* p);
+    void playAnimationBackToHome(PlayerController* player);
+    void OnKillCompleted();
+    // Pieces on their way back to the yard after a capture (in no square's list).
+    const std::vector<PlayerController*>& walkingBack() const { return walkingBack_; }
+
+    // Computer (ComputerMoves.cpp)
+    int SelectPieceViaGA(const std::string& color);
+    bool movePlayerViaComputer(int pieceNum, int number, const std::string& color);
+
+    // Finishing (Finishing.cpp)
+    bool checkForWin(PlayerController* player);
+    bool CheckForPlayerWin(bool isCompPlayer);
+    void ShowGameOverScreen();
+    bool gameOver() const { return gameOver_; }
+
+private:
+    void stepBack();
+    void markSeat(int seat);
+    std::vector<PlayerController*> seatPieces(const std::string& colour) const;
+    DiceController& diceOf(int seat) const;
+    bool turnHandedOver_ = false;
+    bool gameOver_ = false;
+    int skipsInARow_ = 0;
+    std::vector<PlayerController*> walkingBack_;
+};

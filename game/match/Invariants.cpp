@@ -1,0 +1,61 @@
+#include "match/Invariants.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "match/TileController.h"
+
+namespace {
+
+std::string describe(const PlayerController& p) {
+    return p.color + " piece " + std::to_string(p.pieceNumber) + " (score " + std::to_string(p.score) + ", square " +
+           std::to_string(p.boardPoint) + ")";
+}
+
+int expectedSquare(const PlayerController& p) {
+    if (!p.activated) return p.homeAt;
+    if (p.score <= 50) return (p.startAt + p.score) % 52;
+    if (p.score <= 55) return p.finalHomeStartAt + p.score - 51;
+    return p.finalHomeAt;
+}
+
+}  // namespace
+
+std::string checkBoardInvariants(GameController& gc) {
+    // One pass over the squares: where each piece is listed, and how often.
+    std::unordered_map<const PlayerController*, std::pair<int, int>> listings;  // count, square
+    for (size_t i = 0; i < gc.tiles.size(); ++i)
+        for (const PlayerController* p : gc.tile(int(i)).listOfPlayer) {
+            auto& entry = listings[p];
+            entry.first += 1;
+            entry.second = int(i);
+        }
+    for (int seat = 1; seat <= 4; ++seat) {
+        bool inPlay = std::find(gc.playerColor.begin(), gc.playerColor.end(), GameObj::COLORS[size_t(seat - 1)]) != gc.playerColor.end();
+        for (rt::Object* o : gc.piecesOfSeat(seat)) {
+            PlayerController& p = *o->get<PlayerController>();
+            auto found = listings.find(&p);
+            int listed = found == listings.end() ? 0 : found->second.first;
+            int listedOn = found == listings.end() ? -1 : found->second.second;
+            if (!inPlay) {
+                if (listed) return describe(p) + " is on the board but its seat is not in play";
+                continue;
+            }
+            if (p.score < 0 || p.score > 56) return describe(p) + " has a score out of range";
+            if (!p.activated && p.score != 0) return describe(p) + " is in its yard with a score";
+            if (p.atFinalHome != (p.score == 56)) return describe(p) + " disagrees with its final-home flag";
+            if (p.isAtFinalPath != (p.score >= 51)) return describe(p) + " disagrees with its home-column flag";
+            if (p.boardPoint != expectedSquare(p)) return describe(p) + " stands where its score does not lead";
+            bool walking = std::find(gc.walkingBack().begin(), gc.walkingBack().end(), &p) != gc.walkingBack().end();
+            if (walking) {
+                if (listed) return describe(p) + " is walking back but listed on square " + std::to_string(listedOn);
+                continue;
+            }
+            if (listed != 1) return describe(p) + " is listed " + std::to_string(listed) + " times";
+            if (listedOn != p.boardPoint) return describe(p) + " is listed on square " + std::to_string(listedOn);
+        }
+    }
+    return {};
+}

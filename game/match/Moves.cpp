@@ -1,0 +1,233 @@
+// Carrying out a move: finding movable pieces, entering, walking, captures,
+// laying out shared squares, and closing the move.
+#include "audio/AudioController.h"
+#include "core/Runtime.h"
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "match/TileController.h"
+#include "scene/Image.h"
+
+namespace {
+AudioController* audio() { return AudioController::_instance; }
+}  // namespace
+
+void GameController::movePlayerViaPlayer() {
+    std::vector<PlayerController*> movable;
+    for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) {
+        bool candidate = diceNum == 6 ? (!p->activated || p->score + 6 <= 56) : (p->activated && p->score + diceNum <= 56);
+        if (candidate) movable.push_back(p);
+    }
+    if (movable.empty()) {
+        playerAnimationCompleted(nullptr);
+    } else if (movable.size() == 1) {
+        moveOriginalPlayer(movable[0]);
+    } else if (!checkAutomaticMove(movable)) {
+        showActivePlayers(movable);
+    }
+}
+
+bool GameController::checkAutomaticMove(const std::vector<PlayerController*>& movable) {
+    for (PlayerController* p : movable)
+        if (p->boardPoint != movable[0]->boardPoint) return false;
+    moveOriginalPlayer(movable[0]);
+    return true;
+}
+
+void GameController::showActivePlayers(const std::vector<PlayerController*>& movable) {
+    for (PlayerController* p : movable) {
+        p->setEnabled(!GameObj::isOnline || GameObj::isLocal);
+        rt::Object* ind = p->object().child("Indicator");
+        if (!ind) continue;
+        ind->setActive(true);
+        if (auto* img = ind->get<rt::Image>()) runtime().tweens().fade(*img, 0.f, 0.2).loops(-1, rt::LoopType::Yoyo);
+    }
+}
+
+void GameController::onPlayerClicked(rt::Object* player) {
+    if (!player) return;
+    if (auto* pc = player->get<PlayerController>()) moveOriginalPlayer(pc);
+}
+
+void GameController::moveOriginalPlayer(PlayerController* player) {
+    deactiveAllPlayers();
+    if (observer) observer->onMoveStarted(*player);
+    if (player->activated) calculatePlayerScore(player, 1);
+    else setPlayerToOrigin(player);
+}
+
+void GameController::deactiveAllPlayers() {
+    runtime().tweens().killAll();
+    for (int seat = 1; seat <= 4; ++seat) {
+        for (rt::Object* piece : piecesOfSeat(seat)) {
+            piece->get<PlayerController>()->setEnabled(false);
+            if (rt::Object* ind = piece->child("Indicator")) {
+                if (auto* img = ind->get<rt::Image>()) img->color.a = 1;
+                ind->setActive(false);
+            }
+        }
+    }
+}
+
+void GameController::setPlayerToOrigin(PlayerController* player) {
+    player->activated = true;
+    PlayerController* entry = playerToRemoveFromTile(player);
+    player->boardPoint = player->startAt;
+    if (entry) tile(player->startAt).listOfPlayer.push_back(entry);
+    if (audio()) audio()->PlayActiveSound();
+    playAnimationToOrigin(player);
+}
+
+void GameController::playAnimationToOrigin(PlayerController* player) {
+    runtime()
+        .tweens()
+        .move(player->object(), tiles[size_t(player->startAt)]->position(), 0.3)
+        .onComplete([this, player] { playerAnimationCompleted(player); });
+}
+
+void GameController::calculatePlayerScore(PlayerController* player, int k) {
+    if (diceNum < k) {
+        if (tile(player->boardPoint % 52).isStop && audio()) audio()->PlaySafeSound();
+        playerAnimationCompleted(player);
+        return;
+    }
+    if (audio()) audio()->PlayJumpSound();
+    player->score += 1;
+    CheckTilesContainsMorePlayer();
+    PlayerController* entry = playerToRemoveFromTile(player);
+    int prev = player->boardPoint;
+    if (player->score <= 50) {
+        player->boardPoint = (player->boardPoint + 1) % 52;
+    } else if (player->score <= 55) {
+        player->boardPoint = player->finalHomeStartAt + player->score - 51;
+        player->isAtFinalPath = true;
+    } else {
+        player->isAtFinalPath = true;
+        player->atFinalHome = true;
+        player->boardPoint = player->finalHomeAt;
+    }
+    if (entry) tile(player->boardPoint).listOfPlayer.push_back(entry);
+    if (observer) observer->onStep(*player);
+    playAnimationOfMove(player, player->boardPoint, k, prev);
+}
+
+void GameController::playAnimationOfMove(PlayerController* p, int currBoardPt, int currPt, int) {
+    auto& tw = runtime().tweens();
+    tw.jump(p->object(), tiles[size_t(currBoardPt)]->position(), 35 * boardUnit, 1, 0.3)
+        .onComplete([this, p, currPt] { calculatePlayerScore(p, currPt + 1); });
+    tw.scale(p->object(), 1.3f, 0.15).loops(2, rt::LoopType::Yoyo);
+}
+
+PlayerController* GameController::playerToRemoveFromTile(PlayerController* currPlayer) {
+    auto& list = tile(currPlayer->boardPoint).listOfPlayer;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->playerNumber == currPlayer->playerNumber && (*it)->pieceNumber == currPlayer->pieceNumber) {
+            PlayerController* found = *it;
+            list.erase(it);
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void GameController::CheckTilesContainsMorePlayer() {
+    const float shift = 15 * boardUnit;
+    for (rt::Object* t : tiles) {
+        auto& list = t->get<TileController>()->listOfPlayer;
+        const size_t n = list.size();
+        if (n == 0) continue;
+        const rt::Vec3 at = t->position();
+        if (n == 1) {
+            list[0]->object().setPosition(at);
+            list[0]->object().localScale = {1, 1, 1};
+            continue;
+        }
+        const float a = float(15 / int(n)) * boardUnit;
+        const float s = 1.f / float(n) + 0.3f;
+        for (size_t k = 0; k < n; ++k) {
+            rt::Object& o = list[k]->object();
+            o.localScale = {s, s, o.localScale.z};
+            o.setPosition({at.x - a * float(2 * k + 2) + a, at.y, 0});
+        }
+        for (size_t k = 1; k < n; ++k) {
+            rt::Object& o = list[k]->object();
+            rt::Object& before = list[k - 1]->object();
+            if (o.position().x < before.position().x) o.setSiblingIndex(before.siblingIndex() + 1);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            rt::Object& o = list[k]->object();
+            rt::Vec3 p = o.position();
+            o.setPosition({p.x + shift, p.y, 0});
+        }
+    }
+}
+
+void GameController::stepBack() { currentTurn = (currentTurn - 1) % numOfPlayer; }
+
+void GameController::playerAnimationCompleted(PlayerController* player) {
+    if (player) {
+        CheckTilesContainsMorePlayer();
+        CheckUpwardDownwardTiles();
+        if (checkForWin(player)) {
+            if (CheckForPlayerWin(isComputer)) {
+                ShowGameOverScreen();
+                return;
+            }
+            bool stillOnTheWay = false;
+            for (PlayerController* p : seatPieces(player->color)) stillOnTheWay = stillOnTheWay || !p->atFinalHome;
+            if (stillOnTheWay) stepBack();
+        } else if (checkPlayerKillOtherPlayer(player)) {
+            player->object().setPosition(tiles[size_t(player->boardPoint)]->position());
+            player->object().localScale = {1, 1, 1};
+            stepBack();
+            return;
+        } else if (diceNum == 6) {
+            stepBack();
+        }
+    }
+    isClicked = false;
+    if (observer) observer->onMoveClosed();
+    if (!GameObj::isOnline) {
+        changePlayer();
+    } else if (!GameObj::isLocal) {
+        if (currentTurn == numOfPlayer - 1) GameObj::isLocal = true;
+        changePlayer();
+    }
+}
+
+bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
+    TileController& square = tile(p->boardPoint);
+    if (square.listOfPlayer.size() < 2 || square.isStop) return false;
+    for (auto it = square.listOfPlayer.begin(); it != square.listOfPlayer.end(); ++it) {
+        PlayerController* victim = *it;
+        if (victim->playerNumber == p->playerNumber) continue;
+        square.listOfPlayer.erase(it);
+        if (audio()) audio()->PlayKillSound();
+        walkingBack_.push_back(victim);
+        if (observer) observer->onCapture(*victim);
+        playAnimationBackToHome(victim);
+        return true;
+    }
+    return false;
+}
+
+void GameController::playAnimationBackToHome(PlayerController* q) {
+    auto& tw = runtime().tweens();
+    if (q->score >= 1) {
+        q->boardPoint = q->boardPoint - 1 < 0 ? 51 : q->boardPoint - 1;
+        q->score -= 1;
+        tw.move(q->object(), tiles[size_t(q->boardPoint)]->position(), 0.05).onComplete([this, q] { playAnimationBackToHome(q); });
+        return;
+    }
+    q->activated = false;
+    q->boardPoint = q->homeAt;
+    tile(q->homeAt).listOfPlayer.push_back(q);
+    std::erase(walkingBack_, q);
+    q->score = 0;
+    q->object().localScale = {1, 1, 1};
+    tw.move(q->object(), tiles[size_t(q->homeAt)]->position(), 0.2).onComplete([this] { OnKillCompleted(); });
+}
+
+void GameController::OnKillCompleted() {
+    if (audio()) audio()->StopKillSound();
+    playerAnimationCompleted(nullptr);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// One piece: where it is, how far it has walked, and its tap handler.
+#include <cstdint>
+#include <string>
+
+#include "scene/Component.h"
+
+class GameController;
+
+class PlayerController : public rt::Component {
+public:
+    int32_t playerNumber = 0;      // seat 1..4
+    int32_t boardPoint = 0;        // square it stands on
+    int32_t homeAt = 0;            // its own yard square
+    int32_t startAt = 0;
+    int32_t finalHomeStartAt = 0;
+    int32_t finalHomeAt = 0;
+    int32_t score = 0;             // 0 on the start square .. 56 in the final box
+    int32_t playerTotalmoves = 0;  // kept for screen content; unused
+    int32_t pieceNumber = 0;       // 0..3 within its seat
+    bool activated = false;
+    bool isComputerPlayer = false;
+    bool atFinalHome = false;
+    bool isAtFinalPath = false;
+    int32_t playerTotalMoves = 0;  // piece 0 only: the seat's roll counter for the forced six
+    std::string color;
+    GameController* gameController = nullptr;
+
+    // Pieces take no taps until they are marked as movable.
+    void start() override { setEnabled(false); }
+    void setGameController(GameController* controller) { gameController = controller; }
+    bool onTap(const rt::Tap& tap) override;
+};

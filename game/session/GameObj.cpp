@@ -1,0 +1,40 @@
+#include "session/GameObj.h"
+
+#include "core/Random.h"
+
+#ifndef LUDO_ANALYTICS_KEY
+#define LUDO_ANALYTICS_KEY ""
+#endif
+
+const std::vector<std::string> GameObj::COLORS = {"BLUE", "RED", "GREEN", "YELLOW"};
+const std::string GameObj::_flurryID = LUDO_ANALYTICS_KEY;
+
+void GameObj::setPlayerData() {
+    if (!playerData.empty()) return;
+    playerData.emplace_back("Player 1", "BLUE");
+    playerData.emplace_back("Player 2", "RED");
+    playerData.emplace_back("Player 3", "GREEN");
+    playerData.emplace_back("Player 4", "YELLOW");
+}
+
+int32_t GameObj::GetColorIndex(const std::string& color) {
+    for (size_t i = 0; i < COLORS.size(); ++i)
+        if (COLORS[i] == color) return int32_t(i);
+    return -1;
+}
+
+void GameObj::resetToStart(rt::Random& random) {
+    isFreshUser = true;
+    screenName.clear();
+    isComputerMode = false;
+    numOfPlayers = 2;
+    numOfComPlayers = 1;
+    winCount = loseCount = 0;
+    SelectedColor = "BLUE";
+    modeSelected.clear();
+    playerName = "Guest" + std::to_string(random.range(1, 1000));
+    playerData.clear();
+    isOnline = isLocal = isGuest = isWorldWide = isJoining = false;
+    isVolume = isMusic = false;
+    roodCode = 999999.0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The session state: everything that crosses from one screen to the next,
+// shared by the whole run of the app.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+class Random;
+class Log;
+class SettingsStore;
+}  // namespace rt
+
+class GameObj {
+public:
+    struct player {
+        std::string Name;
+        std::string Color;
+        player(std::string name, std::string color) : Name(std::move(name)), Color(std::move(color)) {}
+        friend bool operator==(const player&, const player&) = default;
+    };
+
+    static inline bool isFreshUser = true;
+    static inline std::string screenName;
+    static inline bool isComputerMode = false;
+    static inline int32_t numOfPlayers = 2;
+    static inline int32_t numOfComPlayers = 1;
+    static inline int32_t winCount = 0;
+    static inline int32_t loseCount = 0;
+    static inline std::string SelectedColor = "BLUE";
+    static inline std::string modeSelected;
+    static inline std::string playerName;
+    static inline std::vector<player> playerData;
+    static const std::vector<std::string> COLORS;
+    static inline bool isOnline = false;
+    static inline bool isLocal = false;
+    static inline bool isGuest = false;
+    static inline bool isWorldWide = false;
+    static inline bool isJoining = false;
+    static inline bool isVolume = false;
+    static inline bool isMusic = false;
+    static inline double roodCode = 999999.0;
+    // Analytics application key: a build setting (LUDO_ANALYTICS_KEY), empty unless configured.
+    static const std::string _flurryID;
+
+    // Gives playerData its four default records when it holds none.
+    static void setPlayerData();
+    // Position of `color` in COLORS (exact match), or -1.
+    static int32_t GetColorIndex(const std::string& color);
+    // A logging hook kept for screen content; does nothing.
+    static void LogTracer(const std::string&) {}
+    // Puts every field back to its value at app start; the guest name draws from `random`.
+    static void resetToStart(rt::Random& random);
+};
+
+class SaveData {
+public:
+    // Writes every saved key.
+    static void SaveLocalData(rt::SettingsStore& store);
+    // Reads the saved keys that exist; values a hand-edited store made
+    // unplayable are repaired to the nearest valid ones, with a warning.
+    static void LoadSavedData(rt::SettingsStore& store, rt::Log& log);
+    // Deletes every key; the session fields keep their values.
+    static void ClearAllData(rt::SettingsStore& store);
+};

@@ -1,0 +1,242 @@
+#include "core/Runtime.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "scene/Button.h"
+#include "scene/Image.h"
+
+namespace rt {
+
+namespace {
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}
+
+Runtime::Runtime(Services s, uint64_t seed)
+    : random_(seed), tweens_(clock_), scheduler_(clock_, log_) {
+    if (!s.sound) { ownSound_ = std::make_unique<SoundOutput>(); s.sound = ownSound_.get(); }
+    if (!s.store) { ownStore_ = std::make_unique<MemoryStore>(); s.store = ownStore_.get(); }
+    if (!s.platform) { ownPlatform_ = std::make_unique<Platform>(); s.platform = ownPlatform_.get(); }
+    sound_ = s.sound;
+    store_ = s.store;
+    platform_ = s.platform;
+    root_ = std::make_unique<Object>(*this, "", nullptr);
+}
+
+Runtime::~Runtime() {
+    // Tear the tree down with its hooks, so components can let go of services.
+    while (root_->childCount() > 0) destroyNow(root_->childAt(root_->childCount() - 1));
+}
+
+void Runtime::registerComponent(Component& c) {
+    if (building_) {
+        pendingAwakes_.push_back(&c);
+    } else {
+        c.awoken_ = true;
+        c.awake();
+        if (c.isActiveAndEnabled()) c.onEnable();
+    }
+    pendingStarts_.push_back(&c);
+}
+
+void Runtime::requestUpdates(Component& c) {
+    if (c.updating_) return;
+    c.updating_ = true;
+    updaters_.push_back(&c);
+}
+
+void Runtime::destroyLater(Object& o) { destroyQueue_.push_back(&o); }
+
+bool Runtime::loadScreen(const std::string& name) {
+    if (!screens_.find(name)) {
+        log_.warning("no screen named '" + name + "'");
+        return false;
+    }
+    pendingScreen_ = name;
+    return true;
+}
+
+bool Runtime::loadScreenNow(const std::string& name) {
+    if (!screens_.find(name)) {
+        log_.warning("no screen named '" + name + "'");
+        return false;
+    }
+    performScreenLoad(name);
+    return true;
+}
+
+void Runtime::performScreenLoad(std::string name) {
+    pendingScreen_.clear();
+    for (size_t i = root_->childCount(); i-- > 0;) {
+        Object& o = root_->childAt(i);
+        if (!o.survivesScreenChange()) destroyNow(o);
+    }
+    screen_ = name;
+    Object& screenRoot = *root_;
+    building_ = true;
+    (*screens_.find(name))(*this, screenRoot);
+    building_ = false;
+    // Awake runs once every object of the screen exists and has its values.
+    auto awakes = std::exchange(pendingAwakes_, {});
+    for (Component* c : awakes) {
+        if (c->destroyed_) continue;
+        c->awoken_ = true;
+        c->awake();
+    }
+    for (Component* c : awakes)
+        if (!c->destroyed_ && c->isActiveAndEnabled()) c->onEnable();
+    std::vector<Component*> all;
+    std::function<void(Object&)> collect = [&](Object& o) {
+        for (auto& c : o.components()) all.push_back(c.get());
+        for (size_t i = 0; i < o.childCount(); ++i) collect(o.childAt(i));
+    };
+    collect(*root_);
+    for (Component* c : all)
+        if (!c->destroyed_) c->onScreenLoaded();
+    runStarts();
+}
+
+void Runtime::runStarts() {
+    for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Component* c = pendingStarts_[i];
+        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->start();
+    }
+    std::erase_if(pendingStarts_, [](Component* c) { return c->started_; });
+}
+
+void Runtime::frame(double dt) {
+    inFrame_ = true;
+    clock_.advance(dt);
+    runStarts();
+    for (Vec2 p : input_.beginFrame()) dispatchTap(p);
+    applyTyping();
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+    scheduler_.runDueCalls();
+    scheduler_.resumeRoutines();
+    tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
+    inFrame_ = false;
+}
+
+void Runtime::draw(Painter& painter) {
+    std::function<void(Object&)> walk = [&](Object& o) {
+        if (!o.activeSelf()) return;
+        for (size_t i = 0; i < o.components().size(); ++i) {
+            Component& c = *o.components()[i];
+            if (c.enabled()) c.draw(painter);
+        }
+        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
+    };
+    walk(*root_);
+}
+
+void Runtime::endFrame() {
+    scheduler_.resumeEndOfFrame();
+    finishDestroys();
+    if (!pendingScreen_.empty()) performScreenLoad(std::string(pendingScreen_));
+    if (store_->dirty() && !store_->flush()) log_.warning("settings could not be saved; will retry");
+}
+
+double Runtime::nextEventIn() const {
+    if (!pendingScreen_.empty() || input_.hasPending() || !destroyQueue_.empty()) return 0;
+    for (Component* c : pendingStarts_)
+        if (c->awoken_ && c->isActiveAndEnabled()) return 0;
+    double best = std::min(scheduler_.nextEventIn(), tweens_.nextEventIn());
+    float scale = clock_.timeScale();
+    for (Component* c : updaters_) {
+        if (!c->isActiveAndEnabled()) continue;
+        double n = c->nextEventIn();
+        if (n < kInf) best = std::min(best, scale > 0 ? n / scale : kInf);
+    }
+    return best;
+}
+
+Object* Runtime::hitTest(Vec2 p) {
+    // The top-most image under the point is the last one drawn.
+    Object* hit = nullptr;
+    std::function<void(Object&)> walk = [&](Object& o) {
+        if (!o.activeSelf()) return;
+        if (auto* img = o.get<Image>(); img && img->enabled() && img->raycastTarget && o.worldRect().contains(p)) hit = &o;
+        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
+    };
+    walk(*root_);
+    return hit;
+}
+
+void Runtime::dispatchTap(Vec2 p) {
+    Object* hit = hitTest(p);
+    if (focused_ && (!hit || &focused_->object() != hit)) focused_->endEdit();
+    if (!hit) return;
+    Tap tap{p, hit};
+    for (Object* o = hit; o && o != root_.get(); o = o->parent()) {
+        for (size_t i = 0; i < o->components().size(); ++i) {
+            Component& c = *o->components()[i];
+            if (c.isActiveAndEnabled() && c.onTap(tap)) return;
+        }
+    }
+}
+
+void Runtime::applyTyping() {
+    if (!focused_) return;
+    bool back = input_.getKeyDown(Key::Backspace), enter = input_.getKeyDown(Key::Enter);
+    if (input_.typedText().empty() && !back && !enter) return;
+    focused_->applyTyping(input_.typedText(), back, enter);
+}
+
+void Runtime::sendAppPause(bool paused) {
+    std::vector<Component*> all;
+    std::function<void(Object&)> collect = [&](Object& o) {
+        for (auto& c : o.components()) all.push_back(c.get());
+        for (size_t i = 0; i < o.childCount(); ++i) collect(o.childAt(i));
+    };
+    collect(*root_);
+    for (Component* c : all)
+        if (!c->destroyed_) c->onAppPause(paused);
+    // Going to the background is when phones kill apps: keep settings safe.
+    if (paused && store_->dirty()) store_->flush();
+}
+
+void Runtime::sendAppQuit() {
+    std::function<void(Object&)> walk = [&](Object& o) {
+        for (size_t i = 0; i < o.components().size(); ++i) o.components()[i]->onAppQuit();
+        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
+    };
+    walk(*root_);
+    if (store_->dirty()) store_->flush();
+}
+
+void Runtime::finishDestroys() {
+    while (!destroyQueue_.empty()) {
+        Object* o = destroyQueue_.front();
+        destroyNow(*o);  // also drops queued descendants
+    }
+}
+
+void Runtime::forgetSubtree(Object& o) {
+    std::erase(destroyQueue_, &o);
+    for (size_t i = 0; i < o.childCount(); ++i) forgetSubtree(o.childAt(i));
+    for (auto& cp : o.components()) {
+        Component* c = cp.get();
+        if (c->awoken_ && c->enabled_ && o.activeInHierarchy()) c->onDisable();
+        c->onDestroy();
+        c->destroyed_ = true;
+        scheduler_.forget(c);
+        std::erase(updaters_, c);
+        std::erase(pendingStarts_, c);
+        std::erase(pendingAwakes_, c);
+        if (focused_ == c) focused_ = nullptr;
+    }
+    tweens_.killTweensOf(&o);
+    input_.forget(&o);
+}
+
+void Runtime::destroyNow(Object& o) {
+    forgetSubtree(o);
+    if (o.parent()) o.parent()->detachChild(&o);  // frees the subtree
+}
+
+}  // namespace rt

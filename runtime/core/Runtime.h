@@ -1,0 +1,145 @@
+#pragma once
+// The runtime: one screen tree, the game clock, delayed calls, routines,
+// tweens, input, and the services a back end provides. It runs one logic
+// frame at a time when told to; it never reads a wall clock.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/SoundOutput.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Scheduler.h"
+#include "draw/Painter.h"
+#include "input/Input.h"
+#include "platform/Platform.h"
+#include "scene/Object.h"
+#include "store/SettingsStore.h"
+#include "tween/Tween.h"
+
+namespace rt {
+
+class TextField;
+class Runtime;
+
+// Builds a screen's objects under the screen root.
+using ScreenBuilder = std::function<void(Runtime&, Object& root)>;
+
+class ScreenRegistry {
+public:
+    void add(const std::string& name, ScreenBuilder b) { builders_[name] = std::move(b); }
+    const ScreenBuilder* find(const std::string& name) const {
+        auto it = builders_.find(name);
+        return it == builders_.end() ? nullptr : &it->second;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& [n, _] : builders_) out.push_back(n);
+        return out;
+    }
+
+private:
+    std::map<std::string, ScreenBuilder> builders_;
+};
+
+// What a back end lends the runtime; each may be left null for a do-nothing default.
+struct Services {
+    SoundOutput* sound = nullptr;
+    SettingsStore* store = nullptr;
+    Platform* platform = nullptr;
+};
+
+class Runtime {
+public:
+    explicit Runtime(Services services, uint64_t seed = 1);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Clock& clock() { return clock_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    TweenManager& tweens() { return tweens_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SoundOutput& sound() { return *sound_; }
+    SettingsStore& store() { return *store_; }
+    Platform& platform() { return *platform_; }
+    ScreenRegistry& screens() { return screens_; }
+
+    // Parent of every screen object (survivors included).
+    Object& root() { return *root_; }
+    // First object anywhere with this path from the root ("Canvas/Panel").
+    Object* find(std::string_view path) { return root_->find(path); }
+
+    // Loads a screen by name at the end of the current frame; false for unknown names.
+    bool loadScreen(const std::string& name);
+    // Loads a screen now; only for start-up and tests, outside a frame.
+    bool loadScreenNow(const std::string& name);
+    const std::string& screenName() const { return screen_; }
+    bool screenLoadPending() const { return !pendingScreen_.empty(); }
+
+    // Runs one logic frame of `dt` seconds of real time.
+    void frame(double dt);
+    // Draws the tree in order through `painter`, then overlays.
+    void draw(Painter& painter);
+    // Resumes routines waiting for the end of the frame; call after draw().
+    void endFrame();
+    // Real seconds until something is due (a call, tween end, routine wake);
+    // 0 when the next frame has work; infinity when only input can change anything.
+    double nextEventIn() const;
+
+    // The app went to (or came back from) the background.
+    void sendAppPause(bool paused);
+    // The app is about to quit.
+    void sendAppQuit();
+
+    // The top-most shown, tap-taking image under a point (what a tap there reaches).
+    Object* hitTest(Vec2 p);
+
+    TextField* focusedField() const { return focused_; }
+    void setFocusedField(TextField* f) { focused_ = f; }
+
+    // Component side.
+    void registerComponent(Component& c);
+    void requestUpdates(Component& c);
+    void destroyLater(Object& o);
+
+private:
+    void dispatchTap(Vec2 p);
+    void applyTyping();
+    void runStarts();
+    void finishDestroys();
+    void destroyNow(Object& o);
+    void forgetSubtree(Object& o);
+    void performScreenLoad(std::string name);
+
+    Clock clock_;
+    Log log_;
+    Random random_;
+    Input input_;
+    TweenManager tweens_;
+    Scheduler scheduler_;
+    std::unique_ptr<SoundOutput> ownSound_;
+    std::unique_ptr<SettingsStore> ownStore_;
+    std::unique_ptr<Platform> ownPlatform_;
+    SoundOutput* sound_;
+    SettingsStore* store_;
+    Platform* platform_;
+    ScreenRegistry screens_;
+    std::unique_ptr<Object> root_;
+    std::string screen_, pendingScreen_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<Component*> pendingAwakes_;
+    std::vector<Object*> destroyQueue_;
+    TextField* focused_ = nullptr;
+    bool building_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,34 @@
+#pragma once
+// What a drawing pass can ask of a back end. Every call does nothing by
+// default, which is all the headless back end needs.
+#include <string_view>
+
+#include "core/Math.h"
+#include "draw/Picture.h"
+
+namespace rt {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    float size = 48;  // pixel height at the reference resolution
+    bool bold = false;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    // Draws the picture stretched over `dst`, rotated about its centre.
+    virtual void drawPicture(const Picture&, const Rect& /*dst*/, float /*degrees*/, Color /*tint*/) {}
+    // Draws a line of text inside `box`, vertically centred.
+    virtual void drawText(std::string_view, const Rect& /*box*/, const TextStyle&) {}
+    // Fills a rectangle, with rounded corners of `radius`.
+    virtual void fillRect(const Rect&, Color, float /*radius*/ = 0) {}
+    // Restricts drawing to the intersection with the clips already pushed.
+    virtual void pushClip(const Rect&) {}
+    virtual void popClip() {}
+};
+
+}  // namespace rt

@@ -1,0 +1,128 @@
+#include "scene/Object.h"
+
+#include "core/Runtime.h"
+
+namespace rt {
+
+Object::Object(Runtime& rt, std::string name, Object* parent) : rt_(&rt), name_(std::move(name)), parent_(parent) {}
+
+Object::~Object() = default;
+
+Object& Object::createChild(std::string name) {
+    children_.push_back(std::make_unique<Object>(*rt_, std::move(name), this));
+    return *children_.back();
+}
+
+Object* Object::child(std::string_view name) const {
+    for (auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+Object* Object::find(std::string_view path) const {
+    const Object* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        at = at->child(part);
+        if (!at) return nullptr;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Object*>(at);
+}
+
+int Object::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].get() == this) return int(i);
+    return 0;
+}
+
+void Object::setSiblingIndex(int p) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    int from = siblingIndex();
+    int to = std::clamp(p, 0, int(s.size()) - 1);
+    if (from == to) return;
+    auto self = std::move(s[from]);
+    s.erase(s.begin() + from);
+    s.insert(s.begin() + to, std::move(self));
+}
+
+bool Object::activeInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void Object::setActive(bool on) {
+    if (active_ == on) return;
+    bool was = activeInHierarchy();
+    active_ = on;
+    if (activeInHierarchy() != was) notifyActiveChange(was);
+}
+
+void Object::notifyActiveChange(bool wasActive) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (!c.enabled_ || !c.awoken_) continue;
+        if (wasActive) c.onDisable();
+        else c.onEnable();
+    }
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->active_) children_[i]->notifyActiveChange(wasActive);
+}
+
+Vec3 Object::worldScale() const {
+    Vec3 s = localScale;
+    for (const Object* o = parent_; o; o = o->parent_) s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+    return s;
+}
+
+Vec3 Object::position() const {
+    if (!parent_) return localPosition;
+    Vec3 ps = parent_->worldScale();
+    Vec3 pp = parent_->position();
+    return {pp.x + localPosition.x * ps.x, pp.y + localPosition.y * ps.y, pp.z + localPosition.z * ps.z};
+}
+
+void Object::setPosition(Vec3 world) {
+    if (!parent_) { localPosition = world; return; }
+    Vec3 ps = parent_->worldScale();
+    Vec3 pp = parent_->position();
+    auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
+    localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
+}
+
+Rect Object::worldRect() const {
+    Vec3 p = position();
+    Vec3 s = worldScale();
+    float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
+    return {p.x - w / 2, p.y - h / 2, w, h};
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(std::move(c));
+    rt_->registerComponent(*components_.back());
+}
+
+void Object::destroy() {
+    if (destroyPending_) return;
+    destroyPending_ = true;
+    rt_->destroyLater(*this);
+}
+
+std::unique_ptr<Object> Object::detachChild(Object* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it)
+        if (it->get() == child) {
+            auto out = std::move(*it);
+            children_.erase(it);
+            return out;
+        }
+    return nullptr;
+}
+
+}  // namespace rt

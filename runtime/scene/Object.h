@@ -1,0 +1,98 @@
+#pragma once
+// A named node of the screen tree. Children are drawn in order (later on
+// top); hidden objects neither draw, update nor take taps.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Math.h"
+#include "scene/Component.h"
+
+namespace rt {
+
+class Runtime;
+
+class Object {
+public:
+    Object(Runtime& rt, std::string name, Object* parent);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    Runtime& runtime() const { return *rt_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    Object* parent() const { return parent_; }
+
+    // Adds a child at the end of the drawing order.
+    Object& createChild(std::string name);
+    size_t childCount() const { return children_.size(); }
+    Object& childAt(size_t i) const { return *children_[i]; }
+    // Direct child by exact name, first match.
+    Object* child(std::string_view name) const;
+    // Descendant by a path of child names, "A/B/C".
+    Object* find(std::string_view path) const;
+
+    // Position among siblings: the drawing order.
+    int siblingIndex() const;
+    // Moves this object to position p among its siblings, clamped to the first and last.
+    void setSiblingIndex(int p);
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    // Shows or hides this object and, with it, everything below it.
+    void setActive(bool on);
+
+    // Local transform relative to the parent.
+    Vec3 localPosition;
+    Vec3 localScale{1, 1, 1};
+    Vec3 rotation;  // degrees about x, y, z; drawing uses z
+    Vec2 size;      // the rectangle drawn and hit-tested, centred on the position
+
+    // Position in screen space (parents' scales and positions applied).
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Vec3 worldScale() const;
+    // Screen rectangle of `size`, scaled.
+    Rect worldRect() const;
+
+    template <class T, class... A>
+    T& add(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Removes this object and its children at the end of the frame.
+    void destroy();
+    bool destroyPending() const { return destroyPending_; }
+    // Survivors stay when another screen loads.
+    void setSurvivesScreenChange(bool on) { survives_ = on; }
+    bool survivesScreenChange() const { return survives_; }
+
+private:
+    friend class Runtime;
+    void attach(std::unique_ptr<Component> c);
+    void notifyActiveChange(bool wasActive);
+    std::unique_ptr<Object> detachChild(Object* child);
+
+    Runtime* rt_;
+    std::string name_;
+    Object* parent_;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool survives_ = false;
+    bool destroyPending_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,45 @@
+#include "store/SettingsStore.h"
+
+namespace rt {
+
+std::string SettingsStore::getString(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return fallback;
+}
+
+int32_t SettingsStore::getInt(const std::string& key, int32_t fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* i = std::get_if<int32_t>(&it->second)) return *i;
+    return fallback;
+}
+
+void SettingsStore::setString(const std::string& key, std::string value) {
+    values_[key] = std::move(value);
+    dirty_ = true;
+}
+
+void SettingsStore::setInt(const std::string& key, int32_t value) {
+    values_[key] = value;
+    dirty_ = true;
+}
+
+void SettingsStore::deleteKey(const std::string& key) {
+    if (values_.erase(key)) dirty_ = true;
+}
+
+void SettingsStore::deleteAll() {
+    values_.clear();
+    dirty_ = true;
+}
+
+bool SettingsStore::flush() {
+    if (!dirty_) return true;
+    if (!commit(values_)) return false;
+    dirty_ = false;
+    return true;
+}
+
+}  // namespace rt
