@@ -67,10 +67,10 @@ bool Runtime::loadScreenNow(const std::string& name) {
 
 void Runtime::performScreenLoad(std::string name) {
     pendingScreen_.clear();
-    for (size_t i = root_->childCount(); i-- > 0;) {
-        Object& o = root_->childAt(i);
-        if (!o.survivesScreenChange()) destroyNow(o);
-    }
+    std::vector<Object*> leaving;
+    for (size_t i = 0; i < root_->childCount(); ++i)
+        if (!root_->childAt(i).survivesScreenChange()) leaving.push_back(&root_->childAt(i));
+    for (Object* o : leaving) destroyNow(*o);
     screen_ = name;
     Object& screenRoot = *root_;
     building_ = true;

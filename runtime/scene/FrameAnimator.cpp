@@ -14,11 +14,12 @@ void FrameAnimator::play(const std::string& name) {
     if (it == clips.end() || it->second.frames.empty()) return;
     playing_ = name;
     time_ = 0;
+    startFrame_ = runtime().clock().frameCount();  // the first frame counts from the next one
     if (target) target->picture = it->second.frames.front();
 }
 
 void FrameAnimator::update() {
-    if (playing_.empty()) return;
+    if (playing_.empty() || runtime().clock().frameCount() == startFrame_) return;
     const Clip& clip = clips.at(playing_);
     time_ += runtime().clock().deltaTime();
     size_t frame = size_t(time_ * clip.framesPerSecond + 1e-9);

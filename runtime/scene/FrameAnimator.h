@@ -1,6 +1,7 @@
 #pragma once
 // Plays one of several named frame animations on an image, on scaled time,
 // and reports the end of each.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -40,6 +41,7 @@ public:
 private:
     std::string playing_;
     double time_ = 0;
+    int64_t startFrame_ = -1;
 };
 
 }  // namespace rt

@@ -50,7 +50,7 @@ void Tween::step(double dt) {
         started_ = true;
         if (!from_) start_ = prop_.get();
     }
-    double t = elapsed_ - delay_;
+    double t = std::max(0.0, elapsed_ - delay_);
     double total = duration_ * loops_;
     if (loops_ >= 0 && t + kEpsilon >= total) {
         bool backwards = loopType_ == LoopType::Yoyo && loops_ % 2 == 0;
@@ -72,6 +72,7 @@ Tween& TweenManager::create(Object* target, double seconds, Tween::Property prop
     t->prop_ = std::move(prop);
     t->duration_ = seconds;
     t->end_ = to;
+    t->bornFrame_ = clock_.frameCount();
     tweens_.push_back(std::move(t));
     return *tweens_.back();
 }
@@ -143,10 +144,13 @@ size_t TweenManager::activeCount() const {
 }
 
 void TweenManager::step(double scaledDt, double unscaledDt) {
-    // Tweens made by completion calls start with the next frame.
+    // A tween made during a frame (by a tap, an update or a completion call)
+    // starts moving with the next one, so every tween runs its full length.
+    const int64_t frame = clock_.frameCount();
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
         Tween& t = *tweens_[i];
+        if (t.bornFrame_ == frame) continue;
         t.step(t.unscaled_ ? unscaledDt : scaledDt);
     }
     std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->killed_; });

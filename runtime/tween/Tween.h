@@ -4,6 +4,7 @@
 // value when it starts (after its delay), so chained tweens pick up where
 // the previous one left off.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,6 +63,7 @@ private:
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     bool from_ = false, started_ = false, killed_ = false, unscaled_ = false;
+    int64_t bornFrame_ = 0;
     float jumpHeight_ = 0;
     int jumps_ = 0;
     std::function<void()> complete_;

@@ -1,0 +1,189 @@
+// Moves of a human seat: candidates, entering, walking, captures, extra rolls.
+#include "MatchFixture.h"
+#include "scene/Image.h"
+
+namespace {
+
+using ludo::testing::MatchFixture;
+
+class MovesTest : public MatchFixture {
+protected:
+    void SetUp() override { startMatch("local", 4); }
+    bool marked(PlayerController& p) { return p.enabled() && p.object().child("Indicator")->activeSelf(); }
+    int count(const std::string& clip) {
+        auto s = game.soundsPlayed();
+        return int(std::count(s.begin(), s.end(), clip));
+    }
+};
+
+TEST_F(MovesTest, ASixWithEveryPieceHomeMarksAllFourAndTheTapChooses) {
+    roll(6);
+    for (int n = 0; n < 4; ++n) EXPECT_TRUE(marked(piece("BLUE", n))) << n;
+    EXPECT_FALSE(piece("RED", 0).enabled());
+    ASSERT_TRUE(game.tap(*piece("BLUE", 2).object().child("Player")));
+    for (int n = 0; n < 4; ++n) EXPECT_FALSE(marked(piece("BLUE", n))) << n;
+    game.stepSeconds(0.3);
+    PlayerController& out = piece("BLUE", 2);
+    EXPECT_TRUE(out.activated);
+    EXPECT_EQ(out.boardPoint, 0);
+    EXPECT_EQ(out.score, 0);
+    EXPECT_EQ(count("actived"), 1);
+    EXPECT_EQ(gc().currentTurn, 0);  // a six earns another roll
+    untilNextTurn();
+    EXPECT_EQ(gc().currentTurn, 0);
+}
+
+TEST_F(MovesTest, CandidatesOnOneSquareMoveTheFirstAtOnce) {
+    place(piece("BLUE", 1), 10);
+    place(piece("BLUE", 3), 10);
+    roll(2);
+    EXPECT_FALSE(marked(piece("BLUE", 1)));
+    game.stepSeconds(0.6);
+    EXPECT_EQ(piece("BLUE", 1).score, 12);
+    EXPECT_EQ(piece("BLUE", 3).score, 10);
+}
+
+TEST_F(MovesTest, TheFinalBoxTakesOnlyTheExactCount) {
+    place(piece("BLUE", 0), 53);
+    place(piece("BLUE", 1), 20);
+    roll(4);  // 57 is too far: only the other piece can go
+    game.stepSeconds(1.3);
+    EXPECT_EQ(piece("BLUE", 0).score, 53);
+    EXPECT_EQ(piece("BLUE", 1).score, 24);
+    untilNextTurn();
+    gc().cancelInvoke("setDice");
+    gc().currentTurn = 0;
+    gc().setDice();
+    game.sound().clear();
+    roll(3);
+    ASSERT_TRUE(game.tap(*piece("BLUE", 0).object().child("Player")));
+    game.stepSeconds(0.95);
+    EXPECT_TRUE(piece("BLUE", 0).atFinalHome);
+    EXPECT_EQ(count("success"), 1);
+    EXPECT_EQ(gc().currentTurn, 0);  // still has pieces on the way: rolls again
+}
+
+TEST_F(MovesTest, APassHandsOverEvenAfterASix) {
+    for (int n = 0; n < 4; ++n) place(piece("BLUE", n), 55);
+    roll(6);
+    EXPECT_EQ(gc().currentTurn, 1);
+}
+
+TEST_F(MovesTest, WalkingOverAPieceDoesNotCaptureButLandingOnItDoes) {
+    PlayerController& mover = piece("BLUE", 0);
+    PlayerController& red = piece("RED", 0);
+    place(mover, 1);
+    place(red, 43);  // square 4
+    roll(5);         // passes square 4, ends on 6
+    game.stepSeconds(1.6);
+    EXPECT_EQ(red.boardPoint, 4);
+    EXPECT_TRUE(red.activated);
+    EXPECT_EQ(gc().currentTurn, 1);
+    gc().cancelInvoke("setDice");
+
+    place(mover, 1);
+    gc().currentTurn = 0;
+    gc().setDice();
+    game.sound().clear();
+    roll(3);  // ends on square 4
+    game.stepSeconds(0.9);
+    EXPECT_EQ(count("kill"), 1);
+    EXPECT_TRUE(std::find(gc().walkingBack().begin(), gc().walkingBack().end(), &red) != gc().walkingBack().end());
+    EXPECT_EQ(tile(4).listOfPlayer, std::vector<PlayerController*>{&mover});
+    EXPECT_EQ(mover.object().localScale.x, 1);
+}
+
+TEST_F(MovesTest, ACapturedPieceWalksHomeThenTheCapturerRollsAgain) {
+    PlayerController& mover = piece("BLUE", 0);
+    PlayerController& red = piece("RED", 0);
+    place(mover, 28);  // square 28
+    place(red, 20);    // square 33, twenty squares from its start
+    roll(5);
+    game.stepSeconds(1.5);  // five jumps; the capture starts as the last one lands
+    ASSERT_EQ(red.score, 19);  // heading for the square before
+    EXPECT_EQ(gc().currentTurn, -1);  // stepped back: the capture earns a roll
+    game.stepSeconds(0.5);
+    EXPECT_EQ(red.score, 9);  // ten squares back after half a second, on its way to the eleventh
+    game.stepSeconds(0.5);
+    EXPECT_EQ(red.score, 0);
+    EXPECT_FALSE(red.activated);  // listed in its yard, still moving there
+    EXPECT_EQ(tile(red.homeAt).listOfPlayer, std::vector<PlayerController*>{&red});
+    EXPECT_EQ(gc().currentTurn, -1);
+    game.stepSeconds(0.2);
+    EXPECT_EQ(game.sound().events().back().kind, rt::SoundEvent::Stop);  // the kill sound is cut
+    EXPECT_EQ(gc().currentTurn, 0);
+    double at = game.runtime().clock().time();
+    untilNextTurn();
+    EXPECT_EQ(gc().currentTurn, 0);
+    EXPECT_NEAR(game.runtime().clock().time() - at, 1.0, 1.5 / 60);
+}
+
+TEST_F(MovesTest, SafeSquaresProtectAndShareTheSquare) {
+    PlayerController& mover = piece("BLUE", 0);
+    PlayerController& red = piece("RED", 0);
+    place(mover, 5);
+    place(red, 47);  // square 8, a star
+    game.sound().clear();
+    roll(3);
+    game.stepSeconds(0.95);
+    EXPECT_TRUE(red.activated);
+    EXPECT_EQ(count("safe"), 1);
+    EXPECT_EQ(count("kill"), 0);
+    EXPECT_EQ(tile(8).listOfPlayer, (std::vector<PlayerController*>{&red, &mover}));
+    rt::Vec3 centre = gc().tiles[8]->position();
+    const float unit = gc().boardUnit;
+    EXPECT_NEAR(red.object().position().x, centre.x + 8 * unit, 0.01);
+    EXPECT_NEAR(mover.object().position().x, centre.x - 6 * unit, 0.01);
+    EXPECT_NEAR(red.object().localScale.x, 0.8, 1e-6);
+    EXPECT_GT(mover.object().siblingIndex(), red.object().siblingIndex());  // the later arrival on top
+}
+
+TEST_F(MovesTest, EnteringBesideAnOpponentOnTheSafeStartSquareCapturesNothing) {
+    PlayerController& red = piece("RED", 0);
+    place(red, 39);  // on BLUE's start square 0
+    roll(6);
+    ASSERT_TRUE(game.tap(*piece("BLUE", 0).object().child("Player")));
+    game.stepSeconds(0.35);
+    EXPECT_TRUE(red.activated);
+    EXPECT_EQ(tile(0).listOfPlayer.size(), 2u);
+    EXPECT_EQ(gc().currentTurn, 0);  // one more roll, for the six
+}
+
+TEST_F(MovesTest, ThreeAndFourPiecesShareASquareSideBySide) {
+    struct Case { int n; std::vector<float> offsets; float scale; };
+    const Case cases[] = {{3, {10, 0, -10}, 1.f / 3 + 0.3f}, {4, {12, 6, 0, -6}, 0.55f}};
+    for (const Case& c : cases) {
+        for (int k = 0; k < 4; ++k) place(piece("BLUE", k), k < c.n ? 30 : -1);
+        gc().CheckTilesContainsMorePlayer();
+        rt::Vec3 centre = gc().tiles[30]->position();
+        for (int k = 0; k < c.n; ++k) {
+            rt::Object& o = tile(30).listOfPlayer[size_t(k)]->object();
+            EXPECT_NEAR(o.position().x - centre.x, c.offsets[size_t(k)] * gc().boardUnit, 0.01) << c.n << " " << k;
+            EXPECT_NEAR(o.localScale.x, c.scale, 1e-5);
+        }
+    }
+}
+
+TEST_F(MovesTest, ALastPieceHomeHandsTheTurnOnInAMatchThatGoesOn) {
+    for (int n = 0; n < 3; ++n) place(piece("BLUE", n), 56);
+    place(piece("BLUE", 3), 54);
+    roll(2);
+    game.stepSeconds(0.65);
+    EXPECT_EQ(gc().totalPlayers, 3);
+    EXPECT_EQ(gc().currentTurn, 1);
+    EXPECT_FALSE(gc().gameOver());
+}
+
+TEST_F(MovesTest, EachStepJumpsForThreeTenthsOfASecondWithASound) {
+    place(piece("BLUE", 0), 10);
+    game.sound().clear();
+    roll(4);
+    game.stepSeconds(0.3 * 4 - 1.0 / 60);
+    EXPECT_EQ(piece("BLUE", 0).score, 14);  // the last jump is under way
+    EXPECT_EQ(gc().currentTurn, 0);
+    game.stepFrames(1);
+    EXPECT_EQ(gc().currentTurn, 1);  // closed exactly at 1.2 s
+    EXPECT_EQ(count("jump"), 4);
+}
+
+}  // namespace

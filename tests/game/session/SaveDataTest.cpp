@@ -1,0 +1,122 @@
+// Session state and what the store keeps of it.
+#include <gtest/gtest.h>
+
+#include "LudoTesting.h"
+#include "match/GameController.h"
+#include "session/GameObj.h"
+
+namespace {
+
+class SaveDataTest : public ::testing::Test {
+protected:
+    ludo::testing::TestGame game{{.seed = 11, .gameScreens = false}};
+    rt::MemoryStore& store = game.store();
+    // What the selection screen does when it starts.
+    void selectionScreenStarts() {
+        GameObj::setPlayerData();
+        SaveData::LoadSavedData(store, game.runtime().log());
+        SaveData::SaveLocalData(store);
+    }
+};
+
+TEST_F(SaveDataTest, FirstRunStoresTheStartValues) {
+    selectionScreenStarts();
+    const char* names[] = {"Player 1", "Player 2", "Player 3", "Player 4"};
+    const char* colours[] = {"BLUE", "RED", "GREEN", "YELLOW"};
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(store.getString("Player" + std::to_string(k)), names[k - 1]);
+        EXPECT_EQ(store.getString("Color" + std::to_string(k)), colours[k - 1]);
+    }
+    EXPECT_EQ(store.getInt("numOfPlayers"), 2);
+    EXPECT_EQ(store.getInt("numOfComPlayers"), 1);
+    EXPECT_EQ(store.getInt("winCount", -1), 0);
+    EXPECT_EQ(store.getInt("loseCount", -1), 0);
+    EXPECT_EQ(store.getString("SelectedColor"), "BLUE");
+    std::string guest = store.getString("PlayerName");
+    ASSERT_EQ(guest.rfind("Guest", 0), 0u);
+    int n = std::stoi(guest.substr(5));
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 999);
+    EXPECT_EQ(store.getInt("IsVolume", -1), 0);
+    EXPECT_EQ(store.getInt("IsMusic", -1), 0);
+    EXPECT_EQ(store.getInt("IsFreshUser", -1), 1);
+    EXPECT_EQ(store.values().size(), 17u);
+}
+
+TEST_F(SaveDataTest, AChangedNameSurvivesReturningToTheSelection) {
+    selectionScreenStarts();
+    GameObj::playerData[1].Name = "Mina";
+    SaveData::SaveLocalData(store);
+    selectionScreenStarts();
+    EXPECT_EQ(GameObj::playerData.size(), 4u);
+    EXPECT_EQ(GameObj::playerData[1].Name, "Mina");
+}
+
+TEST_F(SaveDataTest, StoredSwitchesAreTrueWhenNotZero) {
+    store.setInt("IsVolume", 5);
+    store.setInt("IsMusic", 0);
+    store.setInt("IsFreshUser", 0);
+    SaveData::LoadSavedData(store, game.runtime().log());
+    EXPECT_TRUE(GameObj::isVolume);
+    EXPECT_FALSE(GameObj::isMusic);
+    EXPECT_FALSE(GameObj::isFreshUser);
+}
+
+TEST_F(SaveDataTest, ClearingTheStoreLeavesTheSessionAsItIs) {
+    GameObj::winCount = 7;
+    selectionScreenStarts();
+    SaveData::ClearAllData(store);
+    EXPECT_TRUE(store.values().empty());
+    SaveData::LoadSavedData(store, game.runtime().log());
+    EXPECT_EQ(GameObj::winCount, 7);
+}
+
+TEST_F(SaveDataTest, HandEditedValuesAreRepairedWithAWarning) {
+    struct { const char* key; int32_t stored; int32_t* field; int32_t expected; } cases[] = {
+        {"numOfPlayers", 7, &GameObj::numOfPlayers, 4},
+        {"numOfPlayers", 0, &GameObj::numOfPlayers, 2},
+        {"numOfComPlayers", -3, &GameObj::numOfComPlayers, 1},
+        {"numOfComPlayers", 9, &GameObj::numOfComPlayers, 3},
+        {"winCount", -5, &GameObj::winCount, 0},
+        {"loseCount", -1, &GameObj::loseCount, 0},
+    };
+    for (auto& c : cases) {
+        game.logs().clear();
+        store.setInt(c.key, c.stored);
+        SaveData::LoadSavedData(store, game.runtime().log());
+        EXPECT_EQ(*c.field, c.expected) << c.key << " " << c.stored;
+        EXPECT_TRUE(game.logs().contains(c.key)) << c.key;
+    }
+    game.logs().clear();
+    store.setString("Player2", "Ravi");
+    store.setString("Color2", "PURPLE");
+    store.setString("SelectedColor", "green");
+    SaveData::LoadSavedData(store, game.runtime().log());
+    EXPECT_EQ(GameObj::playerData[1].Name, "Ravi");
+    EXPECT_EQ(GameObj::playerData[1].Color, "RED");
+    EXPECT_EQ(GameObj::SelectedColor, "BLUE");
+    EXPECT_TRUE(game.logs().contains("Color2"));
+    EXPECT_TRUE(game.logs().contains("SelectedColor"));
+}
+
+TEST_F(SaveDataTest, AnEditedStoreStillGivesAPlayableMatch) {
+    ludo::testing::TestGame match({.seed = 2});
+    match.store().setInt("numOfPlayers", 12);
+    match.store().setString("SelectedColor", "");
+    SaveData::LoadSavedData(match.store(), match.runtime().log());
+    GameObj::isComputerMode = true;
+    GameObj::modeSelected = "ComputerMode";
+    ASSERT_TRUE(match.loadScreen("LudoBoard"));
+    match.stepSeconds(0.2);
+    ASSERT_NE(GameController::_instance, nullptr);
+    EXPECT_EQ(GameController::_instance->playerColor.size(), 4u);
+    EXPECT_EQ(GameController::_instance->playColor[0], "BLUE");
+}
+
+TEST(GameObjTest, ColourIndexIsExactAndCaseSensitive) {
+    struct { const char* name; int index; } cases[] = {
+        {"BLUE", 0}, {"RED", 1}, {"GREEN", 2}, {"YELLOW", 3}, {"green", -1}, {"", -1}, {"BLUE ", -1}};
+    for (auto& c : cases) EXPECT_EQ(GameObj::GetColorIndex(c.name), c.index) << c.name;
+}
+
+}  // namespace

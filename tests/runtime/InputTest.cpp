@@ -1,0 +1,135 @@
+// Taps land like a finger: on the top-most shown image that takes taps.
+#include <gtest/gtest.h>
+
+#include "LudoTesting.h"
+#include "scene/Button.h"
+#include "scene/Image.h"
+
+namespace {
+
+struct TapCounter : rt::Component {
+    int taps = 0;
+    bool onTap(const rt::Tap&) override {
+        ++taps;
+        return true;
+    }
+};
+
+class InputTest : public ::testing::Test {
+protected:
+    ludo::testing::TestGame game{{.gameScreens = false}};
+    rt::Object& root = game.runtime().root();
+
+    rt::Object& square(rt::Object& parent, const std::string& name, rt::Vec2 at, float size) {
+        rt::Object& o = parent.createChild(name);
+        o.localPosition = {at.x, at.y, 0};
+        o.size = {size, size};
+        o.add<rt::Image>(rt::Picture{"x"}, true);
+        return o;
+    }
+};
+
+TEST_F(InputTest, LaterDrawnImagesAreOnTopAndHiddenOnesAreSkipped) {
+    rt::Object& under = square(root, "under", {100, 100}, 100);
+    rt::Object& over = square(root, "over", {120, 100}, 100);
+    EXPECT_EQ(game.runtime().hitTest({110, 100}), &over);
+    EXPECT_EQ(game.runtime().hitTest({55, 100}), &under);  // only the lower one is there
+    over.setActive(false);
+    EXPECT_EQ(game.runtime().hitTest({110, 100}), &under);
+    over.setActive(true);
+    over.setSiblingIndex(0);
+    EXPECT_EQ(game.runtime().hitTest({110, 100}), &under);
+    EXPECT_EQ(game.runtime().hitTest({300, 300}), nullptr);
+}
+
+TEST_F(InputTest, ScaleAndParentsShapeTheTapArea) {
+    rt::Object& group = root.createChild("group");
+    group.localPosition = {500, 500, 0};
+    group.localScale = {2, 2, 1};
+    rt::Object& child = square(group, "child", {50, 0}, 20);  // at 600,500, 40 wide
+    EXPECT_EQ(game.runtime().hitTest({615, 500}), &child);
+    EXPECT_EQ(game.runtime().hitTest({625, 500}), nullptr);
+    group.localScale = {0, 0, 0};  // a closed panel takes no taps
+    EXPECT_EQ(game.runtime().hitTest({600, 500}), nullptr);
+}
+
+TEST_F(InputTest, TapsGoToTheNearestTakerUpTheTree) {
+    rt::Object& piece = root.createChild("piece");
+    auto& counter = piece.add<TapCounter>();
+    rt::Object& picture = square(piece, "Player", {300, 300}, 50);
+    EXPECT_TRUE(game.tap(picture));
+    EXPECT_EQ(counter.taps, 1);
+    counter.setEnabled(false);  // a disabled taker passes the tap on
+    game.tap(picture);
+    EXPECT_EQ(counter.taps, 1);
+}
+
+TEST_F(InputTest, ButtonsClickWhileInteractableAndNameTheClickedObject) {
+    rt::Object& ok = square(root, "OkButton", {200, 200}, 80);
+    auto& b = ok.add<rt::Button>();
+    int clicks = 0;
+    b.addListener([&] { ++clicks; });
+    EXPECT_TRUE(game.tap(ok));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(game.runtime().input().selectedName(), "OkButton");
+    b.interactable = false;
+    game.tap(ok);
+    EXPECT_FALSE(game.click(ok));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputTest, KeysAreDownForOneFrameAndHeldUntilReleased) {
+    game.pressKey(rt::Key::Back);
+    game.stepFrames(1);
+    auto& in = game.runtime().input();
+    EXPECT_TRUE(in.getKeyDown(rt::Key::Back));
+    EXPECT_TRUE(in.getKey(rt::Key::Back));
+    game.stepFrames(1);
+    EXPECT_FALSE(in.getKeyDown(rt::Key::Back));
+    EXPECT_TRUE(in.getKey(rt::Key::Back));
+    game.releaseKey(rt::Key::Back);
+    game.stepFrames(1);
+    EXPECT_TRUE(in.getKeyUp(rt::Key::Back));
+    EXPECT_FALSE(in.getKey(rt::Key::Back));
+    // A press and release within one frame still counts as a press.
+    game.pressKey(rt::Key::W);
+    game.releaseKey(rt::Key::W);
+    game.stepFrames(1);
+    EXPECT_TRUE(in.getKeyDown(rt::Key::W));
+}
+
+TEST_F(InputTest, TextFieldsSelectEditAndEnd) {
+    rt::Object& field = square(root, "NameField", {400, 400}, 100);
+    auto& label = field.createChild("Text").add<rt::Text>();
+    auto& tf = field.add<rt::TextField>();
+    tf.label = &label;
+    tf.maxLength = 6;
+    std::vector<std::string> events;
+    tf.onSelect = [&] { events.push_back("select"); };
+    tf.onValueChanged = [&](const std::string& t) { events.push_back("change " + t); };
+    tf.onEndEdit = [&](const std::string& t) { events.push_back("end " + t); };
+    game.tap(field);
+    game.runtime().input().queueText("Ana");
+    game.stepFrames(1);
+    game.pressKey(rt::Key::Backspace);
+    game.stepFrames(1);
+    game.releaseKey(rt::Key::Backspace);
+    game.runtime().input().queueText("nabelle");  // cut to six characters
+    game.stepFrames(1);
+    game.tapAt({900, 900});  // elsewhere: the edit ends
+    EXPECT_EQ(events, (std::vector<std::string>{"select", "change Ana", "change An", "change Annabe", "end Annabe"}));
+    EXPECT_EQ(label.text, "Annabe");
+}
+
+TEST_F(InputTest, AppPauseReachesEveryComponent) {
+    struct Pausable : rt::Component {
+        std::vector<bool> seen;
+        void onAppPause(bool p) override { seen.push_back(p); }
+    };
+    auto& p = root.createChild("p").add<Pausable>();
+    game.sendAppPause(true);
+    game.sendAppPause(false);
+    EXPECT_EQ(p.seen, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
