@@ -116,15 +116,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
             result.error = "match did not end within " + std::to_string(o.maxGameSeconds) + " game seconds";
             break;
         }
-        bool acted = false;
-        if (rt::Object* control = rollControlToTap(*gc)) {
-            rt::Rect r = control->worldRect();
-            rt.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
-            acted = true;
-        } else if (rt::Vec2 p; isHumanTurn(*gc) && markedPieceTap(rt, *gc, choice, p)) {
-            rt.input().queueTap(p);
-            acted = true;
-        }
+        bool acted = actForHumans(rt, choice);
         double wait = rt.nextEventIn();
         if (!acted && std::isinf(wait)) {
             result.ok = false;
@@ -159,6 +151,21 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
 }
 
 }  // namespace
+
+bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
+    GameController* gc = GameController::_instance;
+    if (!gc || gc->gameOver()) return false;
+    if (rt::Object* control = rollControlToTap(*gc)) {
+        rt::Rect r = control->worldRect();
+        rt.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+        return true;
+    }
+    if (rt::Vec2 p; isHumanTurn(*gc) && markedPieceTap(rt, *gc, choice, p)) {
+        rt.input().queueTap(p);
+        return true;
+    }
+    return false;
+}
 
 std::string MatchResult::toJson() const {
     nlohmann::json j;

@@ -10,6 +10,7 @@
 
 namespace rt {
 class Runtime;
+class Random;
 }
 
 namespace autoplay {
@@ -36,6 +37,10 @@ struct MatchResult {
     std::string event;   // what happened just before it
     std::string toJson() const;
 };
+
+// Taps for a human seat of the open match if it waits for a finger (its die,
+// or one of its marked pieces); true when a tap was queued.
+bool actForHumans(rt::Runtime& rt, rt::Random& choice);
 
 // Plays `options.matches` matches one after another on `rt` (whose screens
 // must include "LudoBoard"), reporting each. Stops at the first failure.

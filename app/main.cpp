@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         std::printf("%s", usageText());
         return 0;
     }
-    if (o.autoplay) return runAutoplay(o);
+    if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
 
     std::string screen = o.screen.empty() ? "LudoBoard" : o.screen;
     if (o.headless && o.screenshot.empty()) {
@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
     prepareMatch(o);
     if (!runtime.loadScreenNow(screen)) return 2;
     if (!o.screenshot.empty()) {
+        // With --autoplay the human seats play themselves while the time runs.
+        rt::Random choice(seedOf(o) ^ 0x5eed);
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep - 1e-6)); i < n; ++i) {
+            if (o.autoplay) autoplay::actForHumans(runtime, choice);
             runtime.frame(rt::Clock::kStep);
             runtime.endFrame();
         }

@@ -73,7 +73,12 @@ void buildBoard(rt::Object& root, GameController& gc) {
     rt::Image& boardImg = image(boardObj, "Layout", "board/board", {0, 0}, {720, 720});
     gc.Layout = &boardImg.object();
     const rt::Vec2 corners[] = {{-216, 216}, {-216, -216}, {216, -216}, {216, 216}};
-    for (int k = 1; k <= 4; ++k) image(*gc.Layout, "layout" + std::to_string(k), "board/corner_blue", corners[k - 1], {288, 288});
+    // Each seat's colours (yard, home column, start square, centre triangle) are
+    // one picture drawn for the bottom-left seat and turned to the seat's corner.
+    for (int k = 1; k <= 4; ++k) {
+        rt::Image& c = image(*gc.Layout, "layout" + std::to_string(k), "board/corner_blue", {0, 0}, {720, 720});
+        c.object().rotation.z = 90.f * float(k - 1);
+    }
     for (int k = 1; k <= 4; ++k) {
         rt::Image& glow = image(*gc.Layout, "Highlighter" + std::to_string(k), "board/corner_glow", corners[k - 1], {300, 300});
         glow.color.a = 0;
@@ -124,7 +129,7 @@ void buildBoard(rt::Object& root, GameController& gc) {
 }
 
 void buildDie(rt::Object& hud, GameController& gc, int seat) {
-    rt::Vec2 at = hubPosition(seat) + rt::Vec2{140, 0};
+    rt::Vec2 at = hubPosition(seat) + rt::Vec2{146, -8};
     rt::Object& holder = node(hud, "Die" + std::to_string(seat), at);
 
     rt::Image& roll = image(holder, "RollControl", "dice/blue_1", {0, 0}, {132, 132}, true);
@@ -158,10 +163,10 @@ void buildHud(rt::Object& root, GameController& gc) {
     rt::Object& hud = node(root, "Hud", {0, 0});
     for (int seat = 1; seat <= 4; ++seat) {
         rt::Object& hub = node(hud, "BGHud" + std::to_string(seat), hubPosition(seat), {460, 200});
-        rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, 0}, {500, 240});
+        rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, -8}, {500, 224});
         glow.color.a = 0;
         rt::Image& panel = image(hub, "Hud", "hud/blue", {0, 0}, {460, 200});
-        image(hub, "player", "pieces/blue", {-165, -4}, {70, 90});
+        image(hub, "player", "pieces/blue", {-165, -10}, {76, 97});
         auto& bg = hub.add<BGHudController>();
         bg.hudSprites = perColour("hud/");
         bg.hud = &panel;
@@ -172,7 +177,7 @@ void buildHud(rt::Object& root, GameController& gc) {
     rt::Object& names = node(root, "PlayerNames", {0, 0});
     gc.playerNames = &names;
     for (int seat = 1; seat <= 4; ++seat)
-        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-40, 0}, {210, 60}, 36, palette::kPaper);
+        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-12, -8}, {178, 60}, 34, palette::kPaper);
 
     gc.pauseBtn = &button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}).object();
     gc.removePlayerBtn = &button(root, "RemovePlayerButton", "ui/remove", {984, 110}, {112, 112}).object();

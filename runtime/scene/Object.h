@@ -47,7 +47,7 @@ public:
     // Local transform relative to the parent.
     Vec3 localPosition;
     Vec3 localScale{1, 1, 1};
-    Vec3 rotation;  // degrees about x, y, z; drawing uses z
+    Vec3 rotation;  // degrees about x, y, z; drawing turns pictures by z, clockwise on screen
     Vec2 size;      // the rectangle drawn and hit-tested, centred on the position
 
     // Position in screen space (parents' scales and positions applied).

@@ -1,0 +1,271 @@
+#include "SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "SdlPainter.h"
+#include "SdlPlatform.h"
+#include "SdlSound.h"
+#include "scene/Button.h"
+#include "store/FileStore.h"
+
+namespace rt::sdl {
+
+namespace {
+
+constexpr float kRefW = 1080, kRefH = 1920;
+
+// Log lines from before the runtime exists (window, audio) go here first.
+Log& startupLog() {
+    static Log log;
+    return log;
+}
+
+class Backend final : public SdlBackend {
+public:
+    explicit Backend(const BackendOptions& o) : options_(o) {}
+    ~Backend() override {
+        painter_.reset();
+        sound_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        IMG_Quit();
+        SDL_Quit();
+    }
+
+    bool open() {
+        if (options_.offscreen) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        }
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "ludo: cannot start video: %s\n", SDL_GetError());
+            return false;
+        }
+        IMG_Init(IMG_INIT_PNG);
+        int w = options_.width, h = options_.height;
+        if (w <= 0 || h <= 0) {
+            if (options_.offscreen) {
+                w = int(kRefW);
+                h = int(kRefH);
+            } else {
+                // A phone-shaped window that fits the display.
+                SDL_Rect usable{0, 0, 720, 1280};
+                SDL_GetDisplayUsableBounds(0, &usable);
+                h = int(usable.h * 0.9f);
+                w = int(h * kRefW / kRefH);
+            }
+        }
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            std::fprintf(stderr, "ludo: cannot open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        if (!options_.offscreen) SDL_SetWindowMinimumSize(window_, 270, 480);
+        bool software = options_.softwareRenderer || options_.offscreen;
+        if (!software) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            vsync_ = renderer_ != nullptr;
+        }
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "ludo: cannot draw: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            rendererName_ = info.name;
+            vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+        }
+        platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
+        store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", startupLog());
+        sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", startupLog());
+        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", startupLog());
+        SDL_StopTextInput();
+        return true;
+    }
+
+    Services services() override { return {sound_.get(), store_.get(), platform_.get()}; }
+    double now() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+    bool closeRequested() const override { return closed_; }
+    bool needsFrameCap() const override { return !vsync_; }
+    FrameStats* frameStats() override { return &stats_; }
+    std::string rendererName() const override { return rendererName_; }
+
+    void waitForEvents(double seconds) override {
+        if (seconds <= 0) return;
+        SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000)));
+    }
+
+    void pollEvents(Runtime& rt) override {
+        // Route the early log lines through the runtime's log from now on.
+        if (!logLinked_) {
+            startupLog().setSink([&rt](const LogLine& l) {
+                if (l.level == LogLevel::Info) rt.log().info(l.text);
+                else rt.log().warning(l.text);
+            });
+            logLinked_ = true;
+        }
+        bool wantText = rt.focusedField() != nullptr;
+        if (wantText != SDL_IsTextInputActive()) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(rt, e);
+    }
+
+    void present(Runtime& rt) override {
+        render(rt);
+        SDL_RenderPresent(renderer_);
+        painter_->endFrame();
+    }
+
+    bool capture(Runtime& rt, std::string& rgb, int& width, int& height) override {
+        render(rt);
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+        rgb.resize(size_t(width) * size_t(height) * 3);
+        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0;
+    }
+
+    bool screenshot(Runtime& rt, const std::string& path) override {
+        std::string rgb;
+        int w = 0, h = 0;
+        if (!capture(rt, rgb, w, h)) {
+            std::fprintf(stderr, "ludo: cannot read the frame back: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
+        bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+        if (!ok) std::fprintf(stderr, "ludo: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        if (s) SDL_FreeSurface(s);
+        return ok;
+    }
+
+private:
+    // Reference-resolution layout inside the window: scale and letterbox offsets.
+    void layout(float& scale, float& ox, float& oy) const {
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        scale = std::min(pw / kRefW, ph / kRefH);
+        ox = (pw - kRefW * scale) / 2;
+        oy = (ph - kRefH * scale) / 2;
+    }
+
+    void render(Runtime& rt) {
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
+        SDL_RenderClear(renderer_);
+        painter_->setTransform(scale, ox, oy);
+        SDL_Rect view{int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
+        SDL_RenderSetClipRect(renderer_, &view);
+        rt.draw(*painter_);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (overlay_) drawOverlay(scale);
+    }
+
+    void drawOverlay(float scale) {
+        char line[160];
+        double mb = double(SdlPlatform::residentBytes()) / (1024.0 * 1024.0);
+        std::snprintf(line, sizeof line, "update %.2f ms  draw %.2f ms  %.0f fps  %.0f MB  %s", stats_.updateMs, stats_.drawMs,
+                      stats_.fps, mb, rendererName_.c_str());
+        painter_->drawOverlayText(line, 12, 10, std::max(12, int(30 * scale)));
+    }
+
+    Vec2 toReference(float wx, float wy) const {
+        // Window points to renderer pixels (high-DPI), then to reference units.
+        int ww = 1, wh = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        float px = wx * pw / float(ww), py = wy * ph / float(wh);
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        return {(px - ox) / scale, (py - oy) / scale};
+    }
+
+    static bool keyOf(SDL_Keycode k, Key& out) {
+        switch (k) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: out = Key::Back; return true;
+            case SDLK_HOME:
+            case SDLK_AC_HOME: out = Key::Home; return true;
+            case SDLK_MENU:
+            case SDLK_APPLICATION: out = Key::Menu; return true;
+            case SDLK_w: out = Key::W; return true;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: out = Key::Enter; return true;
+            case SDLK_BACKSPACE: out = Key::Backspace; return true;
+            case SDLK_F3: out = Key::F3; return true;
+            case SDLK_F11: out = Key::F11; return true;
+            default: return false;
+        }
+    }
+
+    void handle(Runtime& rt, const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    rt.input().queueTap(toReference(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_FINGERDOWN: {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                rt.input().queueTap(toReference(e.tfinger.x * ww, e.tfinger.y * wh));
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                Key k;
+                if (e.key.repeat || !keyOf(e.key.keysym.sym, k)) break;
+                bool down = e.type == SDL_KEYDOWN;
+                if (k == Key::F11 && down) toggleFullscreen();
+                if (k == Key::F3 && down) overlay_ = !overlay_;
+                rt.input().queueKey(k, down);
+                break;
+            }
+            case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(rt, true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(rt, false);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: setPaused(rt, true); break;
+            case SDL_APP_DIDENTERFOREGROUND: setPaused(rt, false); break;
+            default: break;
+        }
+    }
+
+    void setPaused(Runtime& rt, bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        rt.sendAppPause(paused);
+    }
+
+    void toggleFullscreen() {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    BackendOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlPlatform> platform_;
+    std::unique_ptr<FileStore> store_;
+    std::unique_ptr<SdlSound> sound_;
+    std::unique_ptr<SdlPainter> painter_;
+    FrameStats stats_;
+    std::string rendererName_;
+    bool vsync_ = false, closed_ = false, overlay_ = false, paused_ = false, logLinked_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> createBackend(const BackendOptions& options) {
+    auto b = std::make_unique<Backend>(options);
+    if (!b->open()) return nullptr;
+    return b;
+}
+
+}  // namespace rt::sdl

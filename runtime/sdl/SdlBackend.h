@@ -1,0 +1,33 @@
+#pragma once
+// The SDL2 back end: a real window (or an offscreen one for screenshots),
+// drawing, sound through SDL_mixer, settings in the user's data folder.
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+
+namespace rt::sdl {
+
+struct BackendOptions {
+    bool offscreen = false;         // no display: offscreen video, dummy audio, software drawing
+    bool softwareRenderer = false;  // skip the accelerated renderer
+    int width = 0, height = 0;      // window (or picture) size; 0 picks one that fits the display
+    std::string title = "Ludo";
+    std::string organisation = "ludo-studio";
+    std::string app = "ludo";
+};
+
+class SdlBackend : public Backend {
+public:
+    // Renders the runtime's current frame and writes it as a PNG.
+    virtual bool screenshot(Runtime& rt, const std::string& pngPath) = 0;
+    // Renders the current frame into RGB bytes (width * height * 3), for sharing.
+    virtual bool capture(Runtime& rt, std::string& rgb, int& width, int& height) = 0;
+    virtual FrameStats* frameStats() = 0;
+    virtual std::string rendererName() const = 0;
+};
+
+// Opens the window and the audio device; null (with the reason logged) when video fails.
+std::unique_ptr<SdlBackend> createBackend(const BackendOptions& options);
+
+}  // namespace rt::sdl

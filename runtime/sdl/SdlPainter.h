@@ -1,0 +1,66 @@
+#pragma once
+// Draws through an SDL renderer. Pictures are SVG (or PNG) files rasterised
+// at the pixel size they are drawn at, rounded up to a few steps per octave
+// so a scale tween does not rasterise every frame; text is set with SDL_ttf
+// in a font found on the system.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/Log.h"
+#include "draw/Painter.h"
+
+namespace rt::sdl {
+
+class SdlPainter : public Painter {
+public:
+    SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log);
+    ~SdlPainter() override;
+
+    // Maps reference coordinates to pixels: p * scale + offset.
+    void setTransform(float scale, float offsetX, float offsetY);
+    void drawPicture(const Picture&, const Rect& dst, float degrees, Color tint) override;
+    void drawText(std::string_view, const Rect& box, const TextStyle&) override;
+    void fillRect(const Rect&, Color, float radius) override;
+    void pushClip(const Rect&) override;
+    void popClip() override;
+    // Text in pixel coordinates, for the performance overlay.
+    void drawOverlayText(const std::string& text, int x, int y, int pixelSize);
+    size_t cachedTextures() const { return pictures_.size() + texts_.size() + shapes_.size(); }
+    // Drops textures not used for a while.
+    void endFrame();
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    SDL_FRect toPixels(const Rect& r) const;
+    Cached* picture(const std::string& id, int w, int h);
+    Cached* text(const std::string& s, int px, bool bold);
+    Cached* roundedRect(int w, int h, int radius);
+    TTF_Font* font(int px, bool bold);
+    SDL_Texture* upload(SDL_Surface* s);
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path folder_;
+    Log& log_;
+    float scale_ = 1, ox_ = 0, oy_ = 0;
+    uint64_t frame_ = 0;
+    std::map<std::tuple<std::string, int, int>, Cached> pictures_;
+    std::map<std::tuple<std::string, int, bool>, Cached> texts_;
+    std::map<std::tuple<int, int, int>, Cached> shapes_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::string, bool> missing_;
+    std::string regularFont_, boldFont_;
+    std::vector<SDL_Rect> clips_;
+};
+
+}  // namespace rt::sdl

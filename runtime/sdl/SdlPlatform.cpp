@@ -1,0 +1,43 @@
+#include "SdlPlatform.h"
+
+#include <fstream>
+
+#ifndef LUDO_CONTENT_DIR
+#define LUDO_CONTENT_DIR "content"
+#endif
+
+namespace rt::sdl {
+
+SdlPlatform::SdlPlatform(const std::string& organisation, const std::string& app) {
+    if (char* pref = SDL_GetPrefPath(organisation.c_str(), app.c_str())) {
+        persistent_ = pref;
+        SDL_free(pref);
+    } else {
+        persistent_ = temporaryFolder();
+    }
+    // Content beside the program when installed, else the source tree it was built from.
+    content_ = LUDO_CONTENT_DIR;
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path beside = std::filesystem::path(base) / "content";
+        SDL_free(base);
+        std::error_code ec;
+        if (std::filesystem::is_directory(beside / "pictures", ec)) content_ = beside;
+    }
+}
+
+bool SdlPlatform::openUrl(const std::string& url) {
+    // Only web links: a link never names a local file or program.
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+size_t SdlPlatform::residentBytes() {
+#if defined(__linux__)
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (statm >> pages >> resident) return resident * 4096;
+#endif
+    return 0;
+}
+
+}  // namespace rt::sdl

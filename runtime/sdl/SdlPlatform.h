@@ -1,0 +1,24 @@
+#pragma once
+// Operating-system services through SDL: links, folders, memory in use.
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace rt::sdl {
+
+class SdlPlatform : public Platform {
+public:
+    SdlPlatform(const std::string& organisation, const std::string& app);
+    bool openUrl(const std::string& url) override;
+    std::filesystem::path persistentFolder() const override { return persistent_; }
+    std::filesystem::path readOnlyFolder() const override { return content_; }
+    // Resident memory of the process in bytes; 0 where the system does not tell.
+    static size_t residentBytes();
+
+private:
+    std::filesystem::path persistent_, content_;
+};
+
+}  // namespace rt::sdl

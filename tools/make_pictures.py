@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Writes every picture of the game as SVG into content/pictures/.
+
+All art is drawn here, by hand-written geometry; run it again after changing
+it and commit the result. The rasteriser (nanosvg inside SDL_image) has no
+filters, so shadows are layered translucent shapes, and gradients use
+percentages or user-space coordinates only.
+"""
+import math
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "pictures")
+
+# Seat colours: base, light, dark. Distinct in hue and in lightness.
+COLOURS = {
+    "blue": ("#2F7DE1", "#7DB5FF", "#1B4E9B"),
+    "red": ("#E5484D", "#FF8A8D", "#9E2328"),
+    "green": ("#23A26D", "#6FDCA8", "#136343"),
+    "yellow": ("#F5B82E", "#FFE08A", "#B07A0C"),
+}
+INK = "#1B2340"
+PAPER = "#FFFFFF"
+CREAM = "#F6F1E7"
+GOLD = ("#FFC83D", "#FFE9A3", "#C88A10")
+
+
+def write(name, width, height, body, defs=""):
+    path = os.path.join(ROOT, name + ".svg")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'viewBox="0 0 {width} {height}">\n')
+    if defs:
+        svg += f"<defs>{defs}</defs>\n"
+    svg += body + "\n</svg>\n"
+    with open(path, "w") as f:
+        f.write(svg)
+
+
+def vgrad(gid, top, bottom):
+    return (f'<linearGradient id="{gid}" x1="0%" y1="0%" x2="0%" y2="100%">'
+            f'<stop offset="0%" stop-color="{top}"/><stop offset="100%" stop-color="{bottom}"/></linearGradient>')
+
+
+def rgrad(gid, inner, outer, inner_opacity=1, outer_opacity=1):
+    return (f'<radialGradient id="{gid}" cx="50%" cy="50%" r="50%">'
+            f'<stop offset="0%" stop-color="{inner}" stop-opacity="{inner_opacity}"/>'
+            f'<stop offset="100%" stop-color="{outer}" stop-opacity="{outer_opacity}"/></radialGradient>')
+
+
+def shadow_rect(x, y, w, h, r, depth=8, steps=4, opacity=0.10):
+    """A soft drop shadow: offset rounded rectangles growing and fading."""
+    out = []
+    for i in range(steps, 0, -1):
+        g = i * depth / steps
+        out.append(f'<rect x="{x - g / 2:.1f}" y="{y + depth * 0.6 - g / 2 + g:.1f}" width="{w + g:.1f}" '
+                   f'height="{h + g:.1f}" rx="{r + g / 2:.1f}" fill="#000" fill-opacity="{opacity / 1.6:.3f}"/>')
+    return "".join(out)
+
+
+def symbol(kind, cx, cy, size, fill, stroke=None, stroke_width=0):
+    """The colour's own shape, so seats are told apart without colour vision."""
+    s = size / 2
+    extra = f' stroke="{stroke}" stroke-width="{stroke_width}" stroke-linejoin="round"' if stroke else ""
+    if kind == "blue":  # circle
+        return f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="{s * 0.9:.1f}" fill="{fill}"{extra}/>'
+    if kind == "red":  # triangle
+        pts = [(cx, cy - s), (cx + s * 0.95, cy + s * 0.75), (cx - s * 0.95, cy + s * 0.75)]
+    elif kind == "green":  # square
+        k = s * 0.8
+        return f'<rect x="{cx - k:.1f}" y="{cy - k:.1f}" width="{2 * k:.1f}" height="{2 * k:.1f}" rx="{k * 0.15:.1f}" fill="{fill}"{extra}/>'
+    else:  # yellow: diamond
+        pts = [(cx, cy - s), (cx + s * 0.8, cy), (cx, cy + s), (cx - s * 0.8, cy)]
+    p = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+    return f'<polygon points="{p}" fill="{fill}"{extra}/>'
+
+
+def star(cx, cy, r_out, r_in, fill, stroke=None, sw=0):
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        r = r_out if i % 2 == 0 else r_in
+        pts.append(f"{cx + r * math.cos(a):.1f},{cy + r * math.sin(a):.1f}")
+    extra = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round"' if stroke else ""
+    return f'<polygon points="{" ".join(pts)}" fill="{fill}"{extra}/>'
+
+
+# ---------------------------------------------------------------- board
+
+CELL = 48
+BOARD = 15 * CELL
+
+
+def track_cells():
+    """Grid cells of the cross that carry squares (the track and the home columns)."""
+    cells = []
+    for r in range(15):
+        for c in range(15):
+            in_v = 6 <= c <= 8 and (r <= 5 or r >= 9)
+            in_h = 6 <= r <= 8 and (c <= 5 or c >= 9)
+            if in_v or in_h:
+                cells.append((c, r))
+    return cells
+
+
+def board():
+    defs = vgrad("wood", "#FFFDF8", "#EFE6D6") + vgrad("cell", "#FFFFFF", "#F1ECE2")
+    parts = [shadow_rect(6, 6, BOARD - 12, BOARD - 12, 28, depth=10, opacity=0.25),
+             f'<rect x="4" y="4" width="{BOARD - 8}" height="{BOARD - 8}" rx="26" fill="url(#wood)" stroke="#D9CDB8" stroke-width="3"/>']
+    for c, r in track_cells():
+        x, y = c * CELL, r * CELL
+        parts.append(f'<rect x="{x + 2}" y="{y + 2}" width="{CELL - 4}" height="{CELL - 4}" rx="7" fill="url(#cell)" stroke="#D8CFBF" stroke-width="1.5"/>')
+    # Star squares 8, 21, 34, 47: safe for everyone.
+    for c, r in [(2, 8), (6, 2), (12, 6), (8, 12)]:
+        cx, cy = c * CELL + CELL / 2, r * CELL + CELL / 2
+        parts.append(star(cx, cy + 1.5, 17, 7.5, "#000").replace('fill="#000"', 'fill="#000" fill-opacity="0.12"'))
+        parts.append(star(cx, cy, 17, 7.5, GOLD[0], GOLD[2], 1.5))
+    # The centre: a gold rosette under the four coloured triangles.
+    m = 7.5 * CELL
+    parts.append(f'<rect x="{6 * CELL + 2}" y="{6 * CELL + 2}" width="{3 * CELL - 4}" height="{3 * CELL - 4}" rx="8" fill="#FFF6DC" stroke="#E2CC8E" stroke-width="2"/>')
+    parts.append(star(m, m, 30, 14, GOLD[1], GOLD[2], 1.5))
+    write("board/board", BOARD, BOARD, "\n".join(parts), defs)
+
+
+def corner(name):
+    """One seat's colours on the board, drawn for the bottom-left seat; the
+    screen turns it to the seat's corner."""
+    base, light, dark = COLOURS[name]
+    defs = vgrad("yard", light, base) + vgrad("col", base, dark) + rgrad("pad", "#FFFFFF", "#F4EFE6")
+    x0, y0, s = 0, 9 * CELL, 6 * CELL
+    parts = [f'<rect x="{x0 + 8}" y="{y0 + 8}" width="{s - 16}" height="{s - 16}" rx="30" fill="url(#yard)" stroke="{dark}" stroke-width="3"/>',
+             f'<rect x="{x0 + 52}" y="{y0 + 52}" width="{s - 104}" height="{s - 104}" rx="26" fill="url(#pad)" stroke="{dark}" stroke-opacity="0.35" stroke-width="2"/>']
+    # Four spots for the pieces, matching the yard squares.
+    for dc in (-1.1, 1.1):
+        for dr in (-1.1, 1.1):
+            cx, cy = (2.5 + dc) * CELL + CELL / 2, (11.5 + dr) * CELL + CELL / 2
+            parts.append(f'<circle cx="{cx:.1f}" cy="{cy + 2:.1f}" r="27" fill="#000" fill-opacity="0.10"/>')
+            parts.append(f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="26" fill="{light}" stroke="{base}" stroke-width="4"/>')
+    parts.append(symbol(name, 3 * CELL, 12 * CELL, 40, base).replace("/>", ' fill-opacity="0.30"/>'))
+    # Home column (col 7, rows 9..13), start square (col 6, row 13) and the centre triangle.
+    for r in range(9, 14):
+        parts.append(f'<rect x="{7 * CELL + 2}" y="{r * CELL + 2}" width="{CELL - 4}" height="{CELL - 4}" rx="7" fill="url(#col)"/>')
+        parts.append(f'<rect x="{7 * CELL + 9}" y="{r * CELL + 6}" width="{CELL - 18}" height="6" rx="3" fill="#FFFFFF" fill-opacity="0.35"/>')
+    sx, sy = 6 * CELL, 13 * CELL
+    parts.append(f'<rect x="{sx + 2}" y="{sy + 2}" width="{CELL - 4}" height="{CELL - 4}" rx="7" fill="{base}"/>')
+    # Arrow pointing up the start square: the way out of the yard.
+    ax, ay = sx + CELL / 2, sy + CELL / 2
+    parts.append(f'<polygon points="{ax},{ay - 15} {ax + 12},{ay + 1} {ax + 5},{ay + 1} {ax + 5},{ay + 14} {ax - 5},{ay + 14} {ax - 5},{ay + 1} {ax - 12},{ay + 1}" fill="#FFFFFF" fill-opacity="0.9"/>')
+    c = 7.5 * CELL
+    parts.append(f'<polygon points="{6 * CELL + 4},{9 * CELL - 2} {9 * CELL - 4},{9 * CELL - 2} {c},{c + 6}" fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
+    write(f"board/corner_{name}", BOARD, BOARD, "\n".join(parts), defs)
+
+
+def corner_glow():
+    defs = ('<radialGradient id="g" cx="50%" cy="50%" r="50%">'
+            '<stop offset="55%" stop-color="#FFFFFF" stop-opacity="0"/>'
+            '<stop offset="80%" stop-color="#FFF6C8" stop-opacity="0.95"/>'
+            '<stop offset="100%" stop-color="#FFF6C8" stop-opacity="0"/></radialGradient>')
+    write("board/corner_glow", 300, 300, '<rect x="0" y="0" width="300" height="300" rx="60" fill="url(#g)"/>', defs)
+
+
+# ---------------------------------------------------------------- pieces
+
+def piece(name):
+    base, light, dark = COLOURS[name]
+    defs = ('<linearGradient id="body" x1="0%" y1="0%" x2="100%" y2="0%">'
+            f'<stop offset="0%" stop-color="{light}"/><stop offset="55%" stop-color="{base}"/>'
+            f'<stop offset="100%" stop-color="{dark}"/></linearGradient>')
+    w, h = 88, 112
+    parts = [f'<ellipse cx="44" cy="102" rx="34" ry="9" fill="#000" fill-opacity="0.22"/>',
+             # base, body and head of a pawn
+             f'<path d="M12,96 C12,84 24,80 30,74 C24,66 24,58 30,52 L58,52 C64,58 64,66 58,74 C64,80 76,84 76,96 Z" '
+             f'fill="url(#body)" stroke="{dark}" stroke-width="3" stroke-linejoin="round"/>',
+             f'<circle cx="44" cy="32" r="22" fill="url(#body)" stroke="{dark}" stroke-width="3"/>',
+             f'<ellipse cx="36" cy="24" rx="7" ry="5" fill="#FFFFFF" fill-opacity="0.55"/>',
+             f'<rect x="26" y="50" width="36" height="6" rx="3" fill="{dark}" fill-opacity="0.6"/>',
+             symbol(name, 44, 80, 18, "#FFFFFF", dark, 1.5)]
+    write(f"pieces/{name}", w, h, "\n".join(parts), defs)
+
+
+def ring(name):
+    base, light, _ = COLOURS[name]
+    parts = [f'<circle cx="62" cy="62" r="54" fill="{light}" fill-opacity="0.30"/>',
+             f'<circle cx="62" cy="62" r="50" fill="none" stroke="#FFFFFF" stroke-width="10"/>',
+             f'<circle cx="62" cy="62" r="50" fill="none" stroke="{base}" stroke-width="6" stroke-dasharray="18 8"/>']
+    write(f"pieces/ring_{name}", 124, 124, "\n".join(parts))
+
+
+# ---------------------------------------------------------------- dice
+
+PIPS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)],
+        4: [(-1, -1), (1, -1), (-1, 1), (1, 1)], 5: [(-1, -1), (1, -1), (0, 0), (-1, 1), (1, 1)],
+        6: [(-1, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (1, 1)]}
+
+
+def die_body(name, value, angle=0.0, blur=0.0):
+    base, light, dark = COLOURS[name]
+    c = 66
+    rot = f' transform="rotate({angle:.1f} {c} {c})"' if angle else ""
+    parts = [f'<rect x="16" y="22" width="100" height="100" rx="22" fill="#000" fill-opacity="0.22"{rot}/>',
+             f'<g{rot}>',
+             f'<rect x="16" y="14" width="100" height="100" rx="22" fill="url(#face)" stroke="{dark}" stroke-width="4"/>',
+             f'<rect x="24" y="20" width="84" height="14" rx="7" fill="#FFFFFF" fill-opacity="0.55"/>']
+    for dx, dy in PIPS[value]:
+        x, y = c + dx * 25, 64 + dy * 25
+        if blur:
+            parts.append(f'<ellipse cx="{x}" cy="{y}" rx="{9 + blur}" ry="9" fill="{dark}" fill-opacity="0.7"/>')
+        else:
+            parts.append(f'<circle cx="{x}" cy="{y + 1.5}" r="10" fill="#000" fill-opacity="0.15"/>')
+            parts.append(f'<circle cx="{x}" cy="{y}" r="10" fill="{dark}"/>')
+    parts.append("</g>")
+    defs = vgrad("face", "#FFFFFF", light)
+    return "\n".join(parts), defs
+
+
+def dice(name):
+    for v in range(1, 7):
+        body, defs = die_body(name, v)
+        write(f"dice/{name}_{v}", 132, 132, body, defs)
+    # The roll: eight tumbling frames, turning and showing passing faces.
+    faces = [3, 5, 2, 6, 1, 4, 2, 5]
+    for f in range(8):
+        angle = (f * 41) % 90 - 45
+        body, defs = die_body(name, faces[f], angle, blur=6 if f % 2 == 0 else 3)
+        write(f"dice/roll_{name}_{f}", 132, 132, body, defs)
+
+
+# ---------------------------------------------------------------- seat display
+
+def hud(name):
+    base, light, dark = COLOURS[name]
+    defs = vgrad("bg", light, base) + vgrad("shine", "#FFFFFF", "#FFFFFF")
+    w, h = 460, 200
+    parts = [shadow_rect(10, 14, w - 20, h - 24, 40, depth=10, opacity=0.35),
+             f'<rect x="8" y="8" width="{w - 16}" height="{h - 24}" rx="40" fill="url(#bg)" stroke="{dark}" stroke-width="4"/>',
+             f'<rect x="30" y="16" width="{w - 60}" height="26" rx="13" fill="#FFFFFF" fill-opacity="0.22"/>',
+             # the piece's round window on the left, the die's on the right
+             f'<circle cx="65" cy="{(h - 16) / 2:.0f}" r="58" fill="#FFFFFF" fill-opacity="0.85" stroke="{dark}" stroke-width="3"/>',
+             f'<rect x="{w - 148}" y="24" width="128" height="{h - 56}" rx="30" fill="{dark}" fill-opacity="0.30"/>']
+    write(f"hud/{name}", w, h, "\n".join(parts), defs)
+
+
+def hud_glow():
+    """A halo round the seat display: rings fading outwards."""
+    parts = []
+    for i in range(8):
+        g = 4 + i * 3
+        parts.append(f'<rect x="{24 - g}" y="{24 - g}" width="{452 + 2 * g}" height="{176 + 2 * g}" rx="{44 + g}" '
+                     f'fill="none" stroke="#FFE27A" stroke-width="3.5" stroke-opacity="{0.55 * (1 - i / 8):.3f}"/>')
+    write("hud/glow", 500, 224, "".join(parts))
+
+
+# ---------------------------------------------------------------- trophies
+
+def cup(fill, light, dark, label):
+    defs = vgrad("metal", light, fill)
+    parts = [f'<ellipse cx="60" cy="108" rx="34" ry="7" fill="#000" fill-opacity="0.2"/>',
+             f'<path d="M22,18 L98,18 C98,58 80,72 60,74 C40,72 22,58 22,18 Z" fill="url(#metal)" stroke="{dark}" stroke-width="3"/>',
+             f'<path d="M22,26 C4,26 6,54 28,56" fill="none" stroke="{dark}" stroke-width="5"/>',
+             f'<path d="M98,26 C116,26 114,54 92,56" fill="none" stroke="{dark}" stroke-width="5"/>',
+             f'<rect x="52" y="72" width="16" height="18" fill="{fill}" stroke="{dark}" stroke-width="2"/>',
+             f'<rect x="34" y="88" width="52" height="16" rx="4" fill="url(#metal)" stroke="{dark}" stroke-width="3"/>',
+             f'<text x="60" y="54" font-family="sans-serif" font-size="30" font-weight="bold" text-anchor="middle" fill="{dark}">{label}</text>']
+    return "\n".join(parts), defs
+
+
+def trophies():
+    metals = [("#F2B632", "#FFE9A3", "#A8740C"), ("#B9C2CF", "#F0F4F8", "#6F7A88"), ("#C98752", "#F1C59C", "#7F4A1E")]
+    for i, (f, l, d) in enumerate(metals):
+        body, defs = cup(f, l, d, "")
+        body += star(60, 42, 14, 6, "#FFFFFF", None).replace('fill="#FFFFFF"', 'fill="#FFFFFF" fill-opacity="0.8"')
+        write(f"trophy/rank{i + 1}", 120, 120, body, defs)
+    # The last rank: a flag, not a cup.
+    write("trophy/rank4", 120, 120,
+          '<ellipse cx="60" cy="108" rx="30" ry="6" fill="#000" fill-opacity="0.2"/>'
+          '<rect x="34" y="14" width="7" height="92" rx="3" fill="#6F7A88"/>'
+          '<path d="M41,18 C60,10 70,28 96,20 L96,60 C70,68 60,50 41,58 Z" fill="#8FA3BF" stroke="#56657A" stroke-width="3"/>')
+    for i, (f, l, d) in enumerate(metals + [("#8FA3BF", "#DCE5F0", "#56657A")]):
+        defs = vgrad("m", l, f)
+        body = (f'<path d="M62,6 L98,6 L80,60 Z" fill="#E5484D"/><path d="M108,6 L72,6 L90,60 Z" fill="#2F7DE1"/>'
+                f'<circle cx="85" cy="100" r="58" fill="#000" fill-opacity="0.2"/>'
+                f'<circle cx="85" cy="95" r="58" fill="url(#m)" stroke="{d}" stroke-width="6"/>'
+                f'<circle cx="85" cy="95" r="44" fill="none" stroke="#FFFFFF" stroke-opacity="0.6" stroke-width="3"/>'
+                f'<text x="85" y="118" font-family="sans-serif" font-size="66" font-weight="bold" text-anchor="middle" fill="{d}">{i + 1}</text>')
+        write(f"trophy/badge{i + 1}", 170, 170, body, defs)
+
+
+# ---------------------------------------------------------------- interface
+
+def background():
+    defs = ('<linearGradient id="sky" x1="0%" y1="0%" x2="0%" y2="100%">'
+            '<stop offset="0%" stop-color="#233566"/><stop offset="55%" stop-color="#172347"/>'
+            '<stop offset="100%" stop-color="#0E1630"/></linearGradient>'
+            '<radialGradient id="glow" cx="50%" cy="50%" r="50%">'
+            '<stop offset="0%" stop-color="#5B7BD6" stop-opacity="0.45"/>'
+            '<stop offset="100%" stop-color="#5B7BD6" stop-opacity="0"/></radialGradient>')
+    parts = ['<rect width="1080" height="1920" fill="url(#sky)"/>',
+             '<ellipse cx="540" cy="960" rx="760" ry="760" fill="url(#glow)"/>']
+    # A scatter of faint seat symbols as wallpaper.
+    kinds = list(COLOURS)
+    for i in range(26):
+        x = (i * 397) % 1080
+        y = (i * 733) % 1920
+        k = kinds[i % 4]
+        parts.append(symbol(k, x, y, 40 + (i % 3) * 14, "#FFFFFF").replace("/>", ' fill-opacity="0.04"/>'))
+    write("ui/background", 1080, 1920, "\n".join(parts), defs)
+
+
+def round_button(name, icon):
+    defs = vgrad("b", "#FFFFFF", "#DCE3F2")
+    body = ('<circle cx="56" cy="62" r="50" fill="#000" fill-opacity="0.3"/>'
+            '<circle cx="56" cy="56" r="50" fill="url(#b)" stroke="#1B2340" stroke-opacity="0.25" stroke-width="3"/>' + icon)
+    write(f"ui/{name}", 112, 112, body, defs)
+
+
+def pill(name, top, bottom, edge):
+    defs = vgrad("p", top, bottom)
+    w, h = 520, 140
+    body = (f'<rect x="8" y="18" width="{w - 16}" height="{h - 24}" rx="{(h - 24) / 2}" fill="#000" fill-opacity="0.25"/>'
+            f'<rect x="8" y="8" width="{w - 16}" height="{h - 24}" rx="{(h - 24) / 2}" fill="url(#p)" stroke="{edge}" stroke-width="4"/>'
+            f'<rect x="40" y="18" width="{w - 80}" height="22" rx="11" fill="#FFFFFF" fill-opacity="0.30"/>')
+    write(f"ui/{name}", w, h, body, defs)
+
+
+def interface():
+    background()
+    round_button("pause", '<rect x="40" y="36" width="10" height="40" rx="4" fill="#1B2340"/>'
+                          '<rect x="62" y="36" width="10" height="40" rx="4" fill="#1B2340"/>')
+    round_button("remove", '<circle cx="48" cy="44" r="12" fill="#1B2340"/>'
+                           '<path d="M26,80 C26,62 70,62 70,80 Z" fill="#1B2340"/>'
+                           '<rect x="70" y="50" width="22" height="8" rx="4" fill="#E5484D"/>')
+    pill("button_green", "#5BD69A", "#1E9160", "#136343")
+    pill("button_blue", "#6FA8FF", "#2A68C8", "#1B4E9B")
+    pill("button_red", "#FF8A8D", "#D23A40", "#9E2328")
+    defs = vgrad("p", "#FFFDF8", CREAM)
+    write("ui/panel", 760, 900,
+          shadow_rect(16, 16, 728, 868, 56, depth=16, opacity=0.4) +
+          f'<rect x="12" y="12" width="736" height="868" rx="56" fill="url(#p)" stroke="#D9CDB8" stroke-width="4"/>', defs)
+    write("ui/row", 640, 140,
+          '<rect x="6" y="12" width="628" height="122" rx="32" fill="#000" fill-opacity="0.12"/>'
+          '<rect x="6" y="6" width="628" height="122" rx="32" fill="#FFFFFF" stroke="#D9CDB8" stroke-width="3"/>')
+    defs = vgrad("r", "#FF8A8D", "#C9353B")
+    write("ui/ribbon", 900, 220,
+          '<polygon points="20,70 130,70 110,130 130,190 20,190 60,130" fill="#9E2328"/>'
+          '<polygon points="880,70 770,70 790,130 770,190 880,190 840,130" fill="#9E2328"/>'
+          '<rect x="100" y="40" width="700" height="140" rx="24" fill="url(#r)" stroke="#7E1B20" stroke-width="5"/>'
+          '<rect x="130" y="52" width="640" height="22" rx="11" fill="#FFFFFF" fill-opacity="0.25"/>', defs)
+    for name, colour, icon in [("stat_win", GOLD[0], star(170, 200, 60, 26, GOLD[1], GOLD[2], 3)),
+                               ("stat_lose", "#8FA3BF", '<path d="M130,160 L210,240 M210,160 L130,240" stroke="#56657A" stroke-width="18" stroke-linecap="round"/>')]:
+        write(f"ui/{name}", 340, 340,
+              shadow_rect(14, 14, 312, 312, 50, depth=10, opacity=0.3) +
+              f'<rect x="10" y="10" width="320" height="320" rx="50" fill="#FFFFFF" stroke="{colour}" stroke-width="8"/>'
+              f'<g fill-opacity="0.25" stroke-opacity="0.25">{icon}</g>')
+
+
+def main():
+    board()
+    corner_glow()
+    for name in COLOURS:
+        corner(name)
+        piece(name)
+        ring(name)
+        dice(name)
+        hud(name)
+    hud_glow()
+    trophies()
+    interface()
+    count = sum(len(files) for _, _, files in os.walk(ROOT))
+    print(f"wrote {count} pictures to {os.path.relpath(ROOT)}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
