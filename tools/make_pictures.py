@@ -25,11 +25,11 @@ CREAM = "#F6F1E7"
 GOLD = ("#FFC83D", "#FFE9A3", "#C88A10")
 
 
-def write(name, width, height, body, defs=""):
+def write(name, width, height, body, defs="", view=None):
     path = os.path.join(ROOT, name + ".svg")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-           f'viewBox="0 0 {width} {height}">\n')
+           f'viewBox="{view or f"0 0 {width} {height}"}">\n')
     if defs:
         svg += f"<defs>{defs}</defs>\n"
     svg += body + "\n</svg>\n"
@@ -148,7 +148,8 @@ def corner(name):
     parts.append(f'<polygon points="{ax},{ay - 15} {ax + 12},{ay + 1} {ax + 5},{ay + 1} {ax + 5},{ay + 14} {ax - 5},{ay + 14} {ax - 5},{ay + 1} {ax - 12},{ay + 1}" fill="#FFFFFF" fill-opacity="0.9"/>')
     c = 7.5 * CELL
     parts.append(f'<polygon points="{6 * CELL + 4},{9 * CELL - 2} {9 * CELL - 4},{9 * CELL - 2} {c},{c + 6}" fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
-    write(f"board/corner_{name}", BOARD, BOARD, "\n".join(parts), defs)
+    # Only the quarter that holds paint: the yard, the column, the start square and the triangle.
+    write(f"board/corner_{name}", 9 * CELL, 9 * CELL, "\n".join(parts), defs, view=f"0 {6 * CELL} {9 * CELL} {9 * CELL}")
 
 
 def corner_glow():

@@ -74,9 +74,11 @@ void buildBoard(rt::Object& root, GameController& gc) {
     gc.Layout = &boardImg.object();
     const rt::Vec2 corners[] = {{-216, 216}, {-216, -216}, {216, -216}, {216, 216}};
     // Each seat's colours (yard, home column, start square, centre triangle) are
-    // one picture drawn for the bottom-left seat and turned to the seat's corner.
+    // one picture drawn for the bottom-left seat and turned to the seat's corner,
+    // a quarter turn clockwise per seat.
+    const rt::Vec2 quarters[] = {{-144, 144}, {-144, -144}, {144, -144}, {144, 144}};
     for (int k = 1; k <= 4; ++k) {
-        rt::Image& c = image(*gc.Layout, "layout" + std::to_string(k), "board/corner_blue", {0, 0}, {720, 720});
+        rt::Image& c = image(*gc.Layout, "layout" + std::to_string(k), "board/corner_blue", quarters[k - 1], {432, 432});
         c.object().rotation.z = 90.f * float(k - 1);
     }
     for (int k = 1; k <= 4; ++k) {

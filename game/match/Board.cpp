@@ -52,14 +52,24 @@ void GameController::onDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
+void GameController::cacheComponents() const {
+    cached_ = true;
+    tileCtl_.clear();
+    for (rt::Object* t : tiles) tileCtl_.push_back(t->get<TileController>());
+    const std::vector<rt::Object*>* lists[4] = {&Player1, &Player2, &Player3, &Player4};
+    for (int s = 0; s < 4; ++s) {
+        pieceCtl_[s].clear();
+        for (rt::Object* p : *lists[s]) pieceCtl_[s].push_back(p->get<PlayerController>());
+    }
+}
+
 PlayerController* GameController::getPlayer(int pieceNumber, const std::string& COLOR) const {
-    const std::vector<rt::Object*>* list = nullptr;
-    if (COLOR == "BLUE") list = &Player1;
-    else if (COLOR == "RED") list = &Player2;
-    else if (COLOR == "GREEN") list = &Player3;
-    else if (COLOR == "YELLOW") list = &Player4;
-    if (!list || pieceNumber < 0 || size_t(pieceNumber) >= list->size()) return nullptr;
-    return (*list)[size_t(pieceNumber)]->get<PlayerController>();
+    const int seat = GameObj::GetColorIndex(COLOR);
+    if (seat < 0) return nullptr;
+    if (!cached_) cacheComponents();
+    const auto& list = pieceCtl_[seat];
+    if (pieceNumber < 0 || size_t(pieceNumber) >= list.size()) return nullptr;
+    return list[size_t(pieceNumber)];
 }
 
 int GameController::GetCurrentPlayerNumber() const {
@@ -85,7 +95,7 @@ std::vector<PlayerController*> GameController::seatPieces(const std::string& col
     return out;
 }
 
-TileController& GameController::tile(int index) const { return *tiles[size_t(index)]->get<TileController>(); }
+
 
 void GameController::CheckUpwardDownwardTiles() {
     auto pass = [this](const std::vector<std::vector<int>>& rows, int aAfterB, int bBeforeA) {

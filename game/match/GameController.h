@@ -78,7 +78,10 @@ public:
     PlayerController* getPlayer(int pieceNumber, const std::string& COLOR) const;
     int GetCurrentPlayerNumber() const;
     void CheckUpwardDownwardTiles();
-    TileController& tile(int index) const;
+    TileController& tile(int index) const {
+        if (!cached_) cacheComponents();
+        return *tileCtl_[size_t(index)];
+    }
     std::vector<rt::Object*>& piecesOfSeat(int seat);
     // The seat (1..4) whose pieces have this board colour; 0 for none.
     static int seatOfColour(const std::string& colour);
@@ -137,6 +140,12 @@ private:
     void markSeat(int seat);
     std::vector<PlayerController*> seatPieces(const std::string& colour) const;
     DiceController& diceOf(int seat) const;
+    // The square and piece components never change once the screen is built;
+    // looking them up once keeps the move logic off the component search.
+    void cacheComponents() const;
+    mutable bool cached_ = false;
+    mutable std::vector<TileController*> tileCtl_;
+    mutable std::vector<PlayerController*> pieceCtl_[4];
     bool turnHandedOver_ = false;
     bool gameOver_ = false;
     int skipsInARow_ = 0;

@@ -1,7 +1,7 @@
 #include "match/Invariants.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <iterator>
 
 #include "match/GameController.h"
 #include "match/PlayerController.h"
@@ -24,21 +24,27 @@ int expectedSquare(const PlayerController& p) {
 }  // namespace
 
 std::string checkBoardInvariants(GameController& gc) {
-    // One pass over the squares: where each piece is listed, and how often.
-    std::unordered_map<const PlayerController*, std::pair<int, int>> listings;  // count, square
+    // One pass over the squares: where each of the sixteen pieces is listed, and how often.
+    const PlayerController* pieces[16] = {};
+    int count[16] = {}, square[16] = {};
+    for (int seat = 0; seat < 4; ++seat)
+        for (int n = 0; n < 4; ++n) pieces[seat * 4 + n] = gc.getPlayer(n, GameObj::COLORS[size_t(seat)]);
     for (size_t i = 0; i < gc.tiles.size(); ++i)
         for (const PlayerController* p : gc.tile(int(i)).listOfPlayer) {
-            auto& entry = listings[p];
-            entry.first += 1;
-            entry.second = int(i);
+            const PlayerController* const* at = std::find(std::begin(pieces), std::end(pieces), p);
+            if (at == std::end(pieces)) return "square " + std::to_string(i) + " lists something that is not a piece";
+            size_t k = size_t(at - std::begin(pieces));
+            ++count[k];
+            square[k] = int(i);
         }
     for (int seat = 1; seat <= 4; ++seat) {
         bool inPlay = std::find(gc.playerColor.begin(), gc.playerColor.end(), GameObj::COLORS[size_t(seat - 1)]) != gc.playerColor.end();
-        for (rt::Object* o : gc.piecesOfSeat(seat)) {
-            PlayerController& p = *o->get<PlayerController>();
-            auto found = listings.find(&p);
-            int listed = found == listings.end() ? 0 : found->second.first;
-            int listedOn = found == listings.end() ? -1 : found->second.second;
+        for (int n = 0; n < 4; ++n) {
+            PlayerController* found = gc.getPlayer(n, GameObj::COLORS[size_t(seat - 1)]);
+            if (!found) continue;
+            PlayerController& p = *found;
+            const int listed = count[(seat - 1) * 4 + n];
+            const int listedOn = listed ? square[(seat - 1) * 4 + n] : -1;
             if (!inPlay) {
                 if (listed) return describe(p) + " is on the board but its seat is not in play";
                 continue;

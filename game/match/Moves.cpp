@@ -57,9 +57,10 @@ void GameController::moveOriginalPlayer(PlayerController* player) {
 
 void GameController::deactiveAllPlayers() {
     runtime().tweens().killAll();
-    for (int seat = 1; seat <= 4; ++seat) {
-        for (rt::Object* piece : piecesOfSeat(seat)) {
-            piece->get<PlayerController>()->setEnabled(false);
+    for (const std::string& colour : GameObj::COLORS) {
+        for (PlayerController* pc : seatPieces(colour)) {
+            rt::Object* piece = &pc->object();
+            pc->setEnabled(false);
             if (rt::Object* ind = piece->child("Indicator")) {
                 if (auto* img = ind->get<rt::Image>()) img->color.a = 1;
                 ind->setActive(false);
@@ -131,11 +132,11 @@ PlayerController* GameController::playerToRemoveFromTile(PlayerController* currP
 
 void GameController::CheckTilesContainsMorePlayer() {
     const float shift = 15 * boardUnit;
-    for (rt::Object* t : tiles) {
-        auto& list = t->get<TileController>()->listOfPlayer;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        auto& list = tile(int(i)).listOfPlayer;
         const size_t n = list.size();
         if (n == 0) continue;
-        const rt::Vec3 at = t->position();
+        const rt::Vec3 at = tiles[i]->position();
         if (n == 1) {
             list[0]->object().setPosition(at);
             list[0]->object().localScale = {1, 1, 1};

@@ -36,7 +36,9 @@ void Runtime::registerComponent(Component& c) {
         c.awake();
         if (c.isActiveAndEnabled()) c.onEnable();
     }
-    pendingStarts_.push_back(&c);
+    if (c.wantsStart()) pendingStarts_.push_back(&c);
+    else c.started_ = true;
+    activationChanged();
 }
 
 void Runtime::requestUpdates(Component& c) {
@@ -85,6 +87,7 @@ void Runtime::performScreenLoad(std::string name) {
     }
     for (Component* c : awakes)
         if (!c->destroyed_ && c->isActiveAndEnabled()) c->onEnable();
+    activationChanged();
     std::vector<Component*> all;
     std::function<void(Object&)> collect = [&](Object& o) {
         for (auto& c : o.components()) all.push_back(c.get());
@@ -97,6 +100,9 @@ void Runtime::performScreenLoad(std::string name) {
 }
 
 void Runtime::runStarts() {
+    // Most pending starts belong to hidden objects; look again only after a change.
+    if (startsCheckedAt_ == activationEpoch_) return;
+    startsCheckedAt_ = activationEpoch_;
     for (size_t i = 0; i < pendingStarts_.size(); ++i) {
         Component* c = pendingStarts_[i];
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
@@ -143,8 +149,9 @@ void Runtime::endFrame() {
 
 double Runtime::nextEventIn() const {
     if (!pendingScreen_.empty() || input_.hasPending() || !destroyQueue_.empty()) return 0;
-    for (Component* c : pendingStarts_)
-        if (c->awoken_ && c->isActiveAndEnabled()) return 0;
+    if (startsCheckedAt_ != activationEpoch_)
+        for (Component* c : pendingStarts_)
+            if (c->awoken_ && c->isActiveAndEnabled()) return 0;
     double best = std::min(scheduler_.nextEventIn(), tweens_.nextEventIn());
     float scale = clock_.timeScale();
     for (Component* c : updaters_) {
@@ -155,15 +162,18 @@ double Runtime::nextEventIn() const {
     return best;
 }
 
+namespace {
+// The top-most image under the point is the last one drawn: walk in drawing order.
+void hitWalk(Object& o, Vec2 p, Object*& hit) {
+    if (!o.activeSelf()) return;
+    if (Image* img = o.image(); img && img->enabled() && img->raycastTarget && o.worldRect().contains(p)) hit = &o;
+    for (size_t i = 0; i < o.childCount(); ++i) hitWalk(o.childAt(i), p, hit);
+}
+}  // namespace
+
 Object* Runtime::hitTest(Vec2 p) {
-    // The top-most image under the point is the last one drawn.
     Object* hit = nullptr;
-    std::function<void(Object&)> walk = [&](Object& o) {
-        if (!o.activeSelf()) return;
-        if (auto* img = o.get<Image>(); img && img->enabled() && img->raycastTarget && o.worldRect().contains(p)) hit = &o;
-        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
-    };
-    walk(*root_);
+    hitWalk(*root_, p, hit);
     return hit;
 }
 

@@ -108,6 +108,8 @@ public:
     void registerComponent(Component& c);
     void requestUpdates(Component& c);
     void destroyLater(Object& o);
+    // Something was shown, hidden, enabled or disabled: pending starts may now run.
+    void activationChanged() { ++activationEpoch_; }
 
 private:
     void dispatchTap(Vec2 p);
@@ -138,6 +140,7 @@ private:
     std::vector<Component*> pendingAwakes_;
     std::vector<Object*> destroyQueue_;
     TextField* focused_ = nullptr;
+    uint64_t activationEpoch_ = 1, startsCheckedAt_ = 0;
     bool building_ = false;
     bool inFrame_ = false;
 };

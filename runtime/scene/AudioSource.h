@@ -21,6 +21,7 @@ public:
     void playOneShot(const Clip& c);
     bool isPlaying() const;
     int channel() const { return channel_; }
+    bool wantsStart() const override { return false; }
 
 private:
     int channel_ = 0;

@@ -18,6 +18,7 @@ public:
     // Calls the listeners as a tap would.
     void click();
     bool onTap(const Tap&) override;
+    bool wantsStart() const override { return false; }
 
 private:
     std::vector<std::function<void()>> listeners_;
@@ -41,6 +42,7 @@ public:
     void beginEdit();
     void endEdit();
     bool onTap(const Tap&) override;
+    bool wantsStart() const override { return false; }
     // Runtime side: applies typed text and Backspace/Enter.
     void applyTyping(const std::string& typed, bool backspace, bool enter);
 

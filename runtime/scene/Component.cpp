@@ -10,6 +10,7 @@ Runtime& Component::runtime() const { return object_->runtime(); }
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    runtime().activationChanged();
     if (!awoken_ || !object_->activeInHierarchy()) return;
     if (on) onEnable();
     else onDisable();

@@ -57,6 +57,9 @@ public:
     void startRoutine(Routine routine);
 
     bool started() const { return started_; }
+    // False for components with no start() of their own, so the runtime need
+    // not keep them waiting until their object is first shown.
+    virtual bool wantsStart() const { return true; }
 
 protected:
     // Makes `name` callable through invoke().

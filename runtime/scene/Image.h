@@ -17,6 +17,7 @@ public:
 
     void setAlpha(float a) { color.a = a; }
     void draw(Painter& p) override;
+    bool wantsStart() const override { return false; }
 };
 
 // A line of text centred in the object's rectangle.
@@ -27,6 +28,7 @@ public:
     std::string text;
     TextStyle style;
     void draw(Painter& p) override;
+    bool wantsStart() const override { return false; }
 };
 
 // A filled, rounded rectangle: panels and backgrounds drawn without a picture.
@@ -37,6 +39,7 @@ public:
     Color color{0, 0, 0, 0.5f};
     float radius = 0;
     void draw(Painter& p) override;
+    bool wantsStart() const override { return false; }
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "scene/Object.h"
 
 #include "core/Runtime.h"
+#include "scene/Image.h"
 
 namespace rt {
 
@@ -61,6 +62,7 @@ void Object::setActive(bool on) {
     if (active_ == on) return;
     bool was = activeInHierarchy();
     active_ = on;
+    rt_->activationChanged();
     if (activeInHierarchy() != was) notifyActiveChange(was);
 }
 
@@ -82,10 +84,11 @@ Vec3 Object::worldScale() const {
 }
 
 Vec3 Object::position() const {
-    if (!parent_) return localPosition;
-    Vec3 ps = parent_->worldScale();
-    Vec3 pp = parent_->position();
-    return {pp.x + localPosition.x * ps.x, pp.y + localPosition.y * ps.y, pp.z + localPosition.z * ps.z};
+    Vec3 p = localPosition;
+    for (const Object* o = parent_; o; o = o->parent_)
+        p = {o->localPosition.x + p.x * o->localScale.x, o->localPosition.y + p.y * o->localScale.y,
+             o->localPosition.z + p.z * o->localScale.z};
+    return p;
 }
 
 void Object::setPosition(Vec3 world) {
@@ -105,6 +108,7 @@ Rect Object::worldRect() const {
 
 void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (!image_) image_ = dynamic_cast<Image*>(c.get());
     components_.push_back(std::move(c));
     rt_->registerComponent(*components_.back());
 }

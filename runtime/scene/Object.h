@@ -12,6 +12,7 @@
 namespace rt {
 
 class Runtime;
+class Image;
 
 class Object {
 public:
@@ -71,6 +72,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first image on this object, if any (what taps land on).
+    Image* image() const { return image_; }
 
     // Removes this object and its children at the end of the frame.
     void destroy();
@@ -90,6 +93,7 @@ private:
     Object* parent_;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    Image* image_ = nullptr;
     bool active_ = true;
     bool survives_ = false;
     bool destroyPending_ = false;

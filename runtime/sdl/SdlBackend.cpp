@@ -41,6 +41,8 @@ public:
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
             SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         }
+        // The software renderer draws straight into the window's memory: no GL in between.
+        if (options_.softwareRenderer || options_.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "ludo: cannot start video: %s\n", SDL_GetError());
             return false;

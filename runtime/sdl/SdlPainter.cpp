@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +57,21 @@ void SdlPainter::setTransform(float scale, float ox, float oy) {
 
 SDL_FRect SdlPainter::toPixels(const Rect& r) const { return {r.x * scale_ + ox_, r.y * scale_ + oy_, r.w * scale_, r.h * scale_}; }
 
+namespace {
+// True when every pixel is fully opaque, so the texture can be copied without blending.
+bool opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+    const Uint32 mask = s->format->Amask;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+}
+}  // namespace
+
 SDL_Texture* SdlPainter::upload(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -62,14 +79,42 @@ SDL_Texture* SdlPainter::upload(SDL_Surface* s) {
     return t;
 }
 
-SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h) {
-    auto key = std::make_tuple(id, w, h);
+namespace {
+// A copy of `s` (32-bit pixels) turned clockwise by `turns` quarter turns.
+SDL_Surface* turned(SDL_Surface* s, int turns) {
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!src) return nullptr;
+    bool swap = turns % 2 == 1;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, swap ? src->h : src->w, swap ? src->w : src->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        const int W = src->w, H = src->h;
+        for (int y = 0; y < H; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+            for (int x = 0; x < W; ++x) {
+                int nx = x, ny = y;
+                if (turns == 1) { nx = H - 1 - y; ny = x; }
+                else if (turns == 2) { nx = W - 1 - x; ny = H - 1 - y; }
+                else if (turns == 3) { nx = y; ny = W - 1 - x; }
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + ny * out->pitch)[nx] = row[x];
+            }
+        }
+    }
+    SDL_FreeSurface(src);
+    return out;
+}
+}  // namespace
+
+SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int quarterTurns) {
+    auto key = std::make_tuple(id, w, h, quarterTurns);
     auto it = pictures_.find(key);
     if (it != pictures_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
     SDL_Surface* s = nullptr;
+    ++rasterised_;
+    if (std::getenv("LUDO_TRACE_RASTER")) std::fprintf(stderr, "raster %s %dx%d\n", id.c_str(), w, h);
     auto svg = folder_ / (id + ".svg");
     auto png = folder_ / (id + ".png");
     if (std::filesystem::exists(svg)) {
@@ -79,10 +124,12 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h) {
     } else if (std::filesystem::exists(png)) {
         s = IMG_Load(png.string().c_str());
     }
+    if (s && quarterTurns) s = turned(s, quarterTurns);
     Cached c;
     if (s) {
         c.w = s->w;
         c.h = s->h;
+        c.opaque = opaque(s);
         c.texture = upload(s);
     } else if (!missing_[id]) {
         missing_[id] = true;
@@ -96,13 +143,39 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h) {
 void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
     SDL_FRect px = toPixels(dst);
     if (px.w < 0.5f || px.h < 0.5f) return;
-    Cached* c = picture(p.id, bucket(px.w), bucket(px.h));
+    // Quarter turns are done once, when rasterising; other angles at draw time.
+    float turns = degrees / 90.f;
+    int quarter = std::fabs(turns - std::round(turns)) < 1e-4f ? ((int(std::lround(turns)) % 4) + 4) % 4 : -1;
+    // A picture at rest is rasterised at exactly its size and copied without
+    // scaling (the software renderer's fast path); one whose size keeps
+    // changing (a scale tween) is drawn from a few cached sizes instead.
+    int w = int(std::lround(px.w)), h = int(std::lround(px.h));
+    int q = std::max(0, quarter);
+    Cached* c = nullptr;
+    auto exact = pictures_.find(std::make_tuple(p.id, w, h, q));
+    if (exact != pictures_.end()) {
+        exact->second.lastUsed = frame_;
+        c = exact->second.texture ? &exact->second : nullptr;
+    } else {
+        uint64_t& last = lastRaster_[p.id];
+        bool animating = last + 30 > frame_ && last != 0;
+        c = animating ? picture(p.id, bucket(px.w), bucket(px.h), q) : picture(p.id, std::max(1, w), std::max(1, h), q);
+        if (!animating) last = frame_ + 1;
+    }
     if (!c) return;
     auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
     SDL_SetTextureColorMod(c->texture, ch(tint.r), ch(tint.g), ch(tint.b));
     SDL_SetTextureAlphaMod(c->texture, ch(tint.a));
-    if (degrees != 0) SDL_RenderCopyExF(renderer_, c->texture, nullptr, &px, degrees, nullptr, SDL_FLIP_NONE);
-    else SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
+    if (c->opaque) SDL_SetTextureBlendMode(c->texture, tint.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (quarter < 0) {
+        SDL_RenderCopyExF(renderer_, c->texture, nullptr, &px, degrees, nullptr, SDL_FLIP_NONE);
+        return;
+    }
+    if (quarter % 2 == 1) {  // turned on its side: same centre, sides swapped
+        float cx = px.x + px.w / 2, cy = px.y + px.h / 2;
+        px = {cx - px.h / 2, cy - px.w / 2, px.h, px.w};
+    }
+    SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
 }
 
 TTF_Font* SdlPainter::font(int px, bool bold) {

@@ -31,6 +31,8 @@ public:
     void popClip() override;
     // Text in pixel coordinates, for the performance overlay.
     void drawOverlayText(const std::string& text, int x, int y, int pixelSize);
+    // Pictures rasterised so far (cache misses).
+    size_t rasterised() const { return rasterised_; }
     size_t cachedTextures() const { return pictures_.size() + texts_.size() + shapes_.size(); }
     // Drops textures not used for a while.
     void endFrame();
@@ -40,9 +42,10 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
+        bool opaque = false;  // copied without blending unless faded
     };
     SDL_FRect toPixels(const Rect& r) const;
-    Cached* picture(const std::string& id, int w, int h);
+    Cached* picture(const std::string& id, int w, int h, int quarterTurns = 0);
     Cached* text(const std::string& s, int px, bool bold);
     Cached* roundedRect(int w, int h, int radius);
     TTF_Font* font(int px, bool bold);
@@ -54,11 +57,13 @@ private:
     Log& log_;
     float scale_ = 1, ox_ = 0, oy_ = 0;
     uint64_t frame_ = 0;
-    std::map<std::tuple<std::string, int, int>, Cached> pictures_;
+    size_t rasterised_ = 0;
+    std::map<std::tuple<std::string, int, int, int>, Cached> pictures_;
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
     std::map<std::tuple<int, int, int>, Cached> shapes_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
+    std::map<std::string, uint64_t> lastRaster_;  // frame (+1) of each picture's last exact rasterisation
     std::string regularFont_, boldFont_;
     std::vector<SDL_Rect> clips_;
 };

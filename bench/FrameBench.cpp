@@ -1,0 +1,87 @@
+// Drawing cost with the software renderer at the reference resolution, and
+// the time from start to the first frame on screen.
+#include <benchmark/benchmark.h>
+
+#if LUDO_WITH_SDL
+#include <random>
+
+#include "Autoplay.h"
+#include "core/Runtime.h"
+#include "screens/Screens.h"
+#include "sdl/SdlBackend.h"
+#include "session/GameObj.h"
+
+namespace {
+
+void startMatch() {
+    GameObj::setPlayerData();
+    GameObj::numOfPlayers = 4;
+    GameObj::numOfComPlayers = 3;
+    GameObj::isComputerMode = true;
+    GameObj::modeSelected = "ComputerMode";
+}
+
+// One frame (update and draw) of a match in full swing: four seats, pieces
+// moving, the seat marks pulsing.
+void BM_BusyFrameSoftware(benchmark::State& state) {
+    rt::sdl::BackendOptions bo;
+    bo.offscreen = true;
+    bo.softwareRenderer = true;
+    bo.width = 1080;
+    bo.height = 1920;
+    auto backend = rt::sdl::createBackend(bo);
+    if (!backend) {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    rt::Runtime runtime(backend->services(), 7);
+    runtime.log().setQuiet(true);
+    GameObj::resetToStart(runtime.random());
+    screens::registerAll(runtime.screens());
+    startMatch();
+    runtime.loadScreenNow("LudoBoard");
+    rt::Random choice(3);
+    // Play a while so pieces are spread over the board.
+    for (int i = 0; i < 60 * 90; ++i) {
+        autoplay::actForHumans(runtime, choice);
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+    }
+    backend->present(runtime);  // warm the picture cache
+    for (auto _ : state) {
+        autoplay::actForHumans(runtime, choice);
+        runtime.frame(rt::Clock::kStep);
+        backend->present(runtime);
+        runtime.endFrame();
+    }
+    state.SetLabel(backend->rendererName());
+}
+
+// From nothing to the first presented frame of the match: window, renderer,
+// audio, content, pictures rasterised.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        rt::sdl::BackendOptions bo;
+        bo.offscreen = true;
+        auto backend = rt::sdl::createBackend(bo);
+        if (!backend) {
+            state.SkipWithError("no SDL video");
+            return;
+        }
+        rt::Runtime runtime(backend->services(), 7);
+        runtime.log().setQuiet(true);
+        GameObj::resetToStart(runtime.random());
+        screens::registerAll(runtime.screens());
+        startMatch();
+        runtime.loadScreenNow("LudoBoard");
+        runtime.frame(rt::Clock::kStep);
+        backend->present(runtime);
+        runtime.endFrame();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
