@@ -18,7 +18,7 @@ bool toInt(const char* s, long lo, long hi, long& out) {
 const char* usageText() {
     return "usage: ludo [--headless] [--screen NAME] [--step SECONDS] [--screenshot FILE.png] [--size WxH]\n"
            "            [--autoplay] [--mode computer|local] [--seats 2-4] [--colour BLUE|RED|GREEN|YELLOW]\n"
-           "            [--matches M] [--seed S]\n";
+           "            [--matches M] [--seed S] [--quit-after SECONDS]\n";
 }
 
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -74,6 +74,12 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             char* end = nullptr;
             o.step = std::strtod(v, &end);
             if (!end || *end || o.step < 0 || o.step > 36000) { error = "--step takes seconds"; return std::nullopt; }
+        } else if (a == "--quit-after") {
+            const char* v = value("seconds");
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            o.quitAfter = std::strtod(v, &end);
+            if (!end || *end || o.quitAfter <= 0) { error = "--quit-after takes seconds"; return std::nullopt; }
         } else if (a == "--screenshot") {
             const char* v = value("a file name");
             if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ struct AppOptions {
     double step = 0;          // game seconds to run before a screenshot
     std::string screenshot;   // PNG to write
     int width = 0, height = 0;
+    double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
     bool help = false;
 };
 

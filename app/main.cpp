@@ -15,6 +15,20 @@
 
 namespace {
 
+// Closes a windowed run after a while (for unattended runs under a virtual display).
+class QuitTimer : public rt::Component {
+public:
+    explicit QuitTimer(double seconds) : seconds_(seconds) {}
+    void start() override { startRoutine(run()); }
+
+private:
+    rt::Routine run() {
+        co_await rt::realSeconds(seconds_);
+        runtime().platform().quit();
+    }
+    double seconds_;
+};
+
 // Until the front-end screens exist the game opens straight on a match.
 void prepareMatch(const AppOptions& o) {
     GameObj::setPlayerData();
@@ -107,7 +121,7 @@ int main(int argc, char** argv) {
     screens::registerAll(runtime.screens());
     prepareMatch(o);
     if (!runtime.loadScreenNow(screen)) return 2;
-    if (!o.screenshot.empty()) {
+    if (!o.screenshot.empty() && o.headless) {
         // With --autoplay the human seats play themselves while the time runs.
         rt::Random choice(seedOf(o) ^ 0x5eed);
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep - 1e-6)); i < n; ++i) {
@@ -117,7 +131,14 @@ int main(int argc, char** argv) {
         }
         return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     }
+    if (o.quitAfter > 0) {
+        rt::Object& timer = runtime.root().createChild("QuitTimer");
+        timer.setSurvivesScreenChange(true);
+        timer.add<QuitTimer>(o.quitAfter);
+    }
     rt::runMainLoop(runtime, *backend, backend->frameStats());
+    // A windowed run can leave a picture of its last frame too.
+    if (!o.screenshot.empty()) return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     return 0;
 #else
     std::fprintf(stderr, "ludo: this build has no window back end; use --headless\n");

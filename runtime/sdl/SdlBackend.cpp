@@ -83,8 +83,15 @@ public:
             rendererName_ = info.name;
             vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
         }
+        startupLog().info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
+                          (vsync_ ? " with vsync" : ", frames capped by the loop"));
         platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
-        store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", startupLog());
+        if (!options_.settingsFolder.empty())
+            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", startupLog());
+        else if (options_.offscreen)
+            store_ = std::make_unique<MemoryStore>();
+        else
+            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", startupLog());
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", startupLog());
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", startupLog());
         SDL_StopTextInput();
@@ -254,7 +261,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
-    std::unique_ptr<FileStore> store_;
+    std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<SdlPainter> painter_;
     FrameStats stats_;

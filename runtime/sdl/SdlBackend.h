@@ -1,6 +1,7 @@
 #pragma once
 // The SDL2 back end: a real window (or an offscreen one for screenshots),
 // drawing, sound through SDL_mixer, settings in the user's data folder.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ struct BackendOptions {
     std::string title = "Ludo";
     std::string organisation = "ludo-studio";
     std::string app = "ludo";
+    // Where settings live: empty for the user's data folder; offscreen runs
+    // (screenshots, tests) keep them in memory unless a folder is given.
+    std::filesystem::path settingsFolder;
 };
 
 class SdlBackend : public Backend {

@@ -1,0 +1,189 @@
+// The SDL back end without a display: offscreen video, dummy audio.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audio/AudioController.h"
+#include "scene/Button.h"
+#include "scene/Image.h"
+#include "screens/Screens.h"
+#include "sdl/SdlBackend.h"
+#include "sdl/SdlSound.h"
+#include "session/GameObj.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    std::unique_ptr<rt::sdl::SdlBackend> open(int w, int h) {
+        rt::sdl::BackendOptions o;
+        o.offscreen = true;
+        o.width = w;
+        o.height = h;
+        return rt::sdl::createBackend(o);
+    }
+    static void startMatch(rt::Runtime& runtime) {
+        GameObj::resetToStart(runtime.random());
+        GameObj::setPlayerData();
+        GameObj::numOfPlayers = 4;
+        GameObj::isComputerMode = true;
+        GameObj::modeSelected = "ComputerMode";
+        screens::registerAll(runtime.screens());
+        runtime.loadScreenNow("LudoBoard");
+        for (int i = 0; i < 30; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+    }
+    static SDL_Color pixel(SDL_Surface* s, int x, int y) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        SDL_Color c{p[0], p[1], p[2], p[3]};
+        SDL_FreeSurface(rgba);
+        return c;
+    }
+    fs::path tmp = fs::temp_directory_path() / ("ludo-sdl-" + std::to_string(::getpid()));
+    void TearDown() override { fs::remove_all(tmp); }
+};
+
+TEST_F(SdlBackendTest, ScreenshotsDrawTheBoardAtAnySize) {
+    fs::create_directories(tmp);
+    struct Case { int w, h; };
+    for (Case c : {Case{1080, 1920}, Case{360, 640}, Case{1440, 2560}}) {
+        auto backend = open(c.w, c.h);
+        ASSERT_NE(backend, nullptr) << SDL_GetError();
+        rt::Runtime runtime(backend->services(), 3);
+        startMatch(runtime);
+        fs::path png = tmp / ("board-" + std::to_string(c.w) + ".png");
+        ASSERT_TRUE(backend->screenshot(runtime, png.string()));
+        SDL_Surface* shot = IMG_Load(png.string().c_str());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->w, c.w);
+        EXPECT_EQ(shot->h, c.h);
+        // Seat 1's yard (bottom left of the board) is blue, seat 2's (top left) red.
+        float k = c.w / 1080.f;
+        SDL_Color blue = pixel(shot, int(60 * k), int(1150 * k));
+        SDL_Color red = pixel(shot, int(60 * k), int(770 * k));
+        EXPECT_GT(blue.b, blue.r + 60) << c.w;
+        EXPECT_GT(red.r, red.b + 60) << c.w;
+        SDL_FreeSurface(shot);
+    }
+}
+
+TEST_F(SdlBackendTest, OtherShapesAreLetterboxed) {
+    auto backend = open(800, 800);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    startMatch(runtime);
+    std::string rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
+    ASSERT_EQ(w, 800);
+    auto at = [&](int x, int y) { return &rgb[size_t((y * w + x) * 3)]; };
+    // 800 high at 9:16 is 450 wide: bars of 175 on each side.
+    EXPECT_EQ(at(10, 400)[0], 8);
+    EXPECT_EQ(at(790, 400)[2], 22);
+    EXPECT_NE(at(400, 400)[0], 8);
+}
+
+TEST_F(SdlBackendTest, ClicksArriveAsTapsInReferenceCoordinates) {
+    auto backend = open(540, 960);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    runtime.screens().add("Tap", [](rt::Runtime&, rt::Object& root) {
+        rt::Object& b = root.createChild("Centre");
+        b.localPosition = {540, 960, 0};
+        b.size = {100, 100};
+        b.add<rt::Image>(rt::Picture{}, true);
+        b.add<rt::Button>();
+    });
+    runtime.loadScreenNow("Tap");
+    int clicks = 0;
+    runtime.find("Centre")->get<rt::Button>()->addListener([&] { ++clicks; });
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 270;  // the window's centre: the reference centre
+    e.button.y = 480;
+    SDL_PushEvent(&e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&k);
+    backend->pollEvents(runtime);
+    runtime.frame(rt::Clock::kStep);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(runtime.input().getKeyDown(rt::Key::Back));
+}
+
+TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
+    rt::Log log;
+    rt::LogCapture logs(log);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+    {
+        rt::sdl::SdlSound sound(fs::path(LUDO_CONTENT_DIR) / "sounds", log);
+        ASSERT_TRUE(sound.available());
+        int fx = sound.openChannel(), music = sound.openChannel();
+        sound.playOneShot(fx, {"kill"}, 1);
+        sound.playOneShot(fx, {"jump"}, 1);  // overlaps
+        sound.play(music, {"music"}, true, 0.5f);
+        EXPECT_EQ(Mix_Playing(-1), 3);
+        EXPECT_TRUE(sound.isPlaying(music));
+        sound.stop(fx);
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        sound.play(music, {"music"}, true, 0.5f);  // restarts, never doubles
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        sound.stop(music);
+        EXPECT_FALSE(sound.isPlaying(music));
+        sound.playOneShot(fx, {"no-such-sound"}, 1);
+        sound.playOneShot(fx, {"no-such-sound"}, 1);
+    }
+    int warnings = 0;
+    for (auto& l : logs.lines()) warnings += l.text.find("no-such-sound") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST_F(SdlBackendTest, ScreenshotRunsKeepTheUsersSettingsAlone) {
+    {
+        auto backend = open(360, 640);
+        ASSERT_NE(backend, nullptr);
+        rt::Runtime runtime(backend->services(), 3);
+        runtime.store().setInt("winCount", 99);
+        EXPECT_TRUE(runtime.store().flush());
+    }
+    auto again = open(360, 640);
+    rt::Runtime other(again->services(), 3);
+    EXPECT_FALSE(other.store().hasKey("winCount"));
+}
+
+TEST_F(SdlBackendTest, AGivenSettingsFolderIsUsedAndSurvivesARestart) {
+    for (int run = 0; run < 2; ++run) {
+        rt::sdl::BackendOptions o;
+        o.offscreen = true;
+        o.width = 360;
+        o.height = 640;
+        o.settingsFolder = tmp;
+        auto backend = rt::sdl::createBackend(o);
+        ASSERT_NE(backend, nullptr);
+        rt::Runtime runtime(backend->services(), 3);
+        if (run == 0) {
+            runtime.store().setInt("loseCount", 4);
+            runtime.endFrame();  // commits
+        } else {
+            EXPECT_EQ(runtime.store().getInt("loseCount"), 4);
+        }
+    }
+    EXPECT_TRUE(fs::exists(tmp / "settings.json"));
+}
+
+}  // namespace
