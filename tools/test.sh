@@ -10,9 +10,15 @@ jobs="$(nproc)"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON
 cmake --build build/release -j"$jobs"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON -DLUDO_BUILD_BENCH=OFF
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON -DLUDO_BUILD_BENCH=OFF \
+  -DLUDO_AUTOPLAY_MATCHES=40
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+# The game as another project's subproject, with the test harness linked from outside.
+cmake -S tests/subproject -B build/subproject -DCMAKE_BUILD_TYPE=Release -DLUDO_WITH_SDL=OFF
+cmake --build build/subproject -j"$jobs" --target acceptance
+ctest --test-dir build/subproject --output-on-failure
 
 # The optimised run last: its summary closes the output.
 ctest --test-dir build/release --output-on-failure -j"$jobs"

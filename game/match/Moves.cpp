@@ -87,7 +87,10 @@ void GameController::playAnimationToOrigin(PlayerController* player) {
 
 void GameController::calculatePlayerScore(PlayerController* player, int k) {
     if (diceNum < k) {
-        if (tile(player->boardPoint % 52).isStop && audio()) audio()->PlaySafeSound();
+        // The safe chime belongs to the track's safe squares: a walk that ends in
+        // the home column is safe anyway, and taking its index modulo 52 would
+        // chime for some seats' columns and not others.
+        if (player->boardPoint < 52 && tile(player->boardPoint).isStop && audio()) audio()->PlaySafeSound();
         playerAnimationCompleted(player);
         return;
     }

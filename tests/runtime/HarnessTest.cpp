@@ -48,3 +48,19 @@ TEST(Harness, DrivesATinyScreenLikeAPlayer) {
 }
 
 }  // namespace
+
+// The example of docs/testing.md, kept true.
+#include "match/GameController.h"
+
+TEST(Harness, TheDocumentedExampleRuns) {
+    ludo::testing::TestGame game({.seed = 7});
+    GameObj::isComputerMode = true;
+    GameObj::modeSelected = "ComputerMode";
+    GameObj::numOfPlayers = 2;
+    ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    game.stepSeconds(0.1);
+    ASSERT_TRUE(game.tap("Hud/Die1/RollControl"));
+    game.stepSeconds(0.5);
+    EXPECT_EQ(game.soundsPlayed().front(), "intro");
+    EXPECT_TRUE(GameController::_instance->turnHandedOver());
+}

@@ -138,6 +138,27 @@ TEST_F(MovesTest, SafeSquaresProtectAndShareTheSquare) {
     EXPECT_GT(mover.object().siblingIndex(), red.object().siblingIndex());  // the later arrival on top
 }
 
+TEST_F(MovesTest, OnlyTrackSafeSquaresChime) {
+    struct Case { const char* colour; int from, steps; int chimes; };
+    const Case cases[] = {
+        {"BLUE", 5, 3, 1},     // ends on the star at 8
+        {"BLUE", 52, 3, 0},    // ends on 60, whose index modulo 52 is the star 8
+        {"GREEN", 50, 5, 0},   // ends on 78, whose index modulo 52 is GREEN's start square 26
+    };
+    for (const Case& c : cases) {
+        PlayerController& p = piece(c.colour, 0);
+        place(p, c.from);
+        gc().currentTurn = c.colour == std::string("BLUE") ? 0 : 2;
+        gc().cancelInvoke("setDice");
+        game.sound().clear();
+        gc().diceNum = c.steps;
+        gc().calculatePlayerScore(&p, 1);
+        game.stepSeconds(0.3 * c.steps + 0.05);
+        EXPECT_EQ(count("safe"), c.chimes) << c.colour << " from " << c.from;
+        place(p, -1);
+    }
+}
+
 TEST_F(MovesTest, EnteringBesideAnOpponentOnTheSafeStartSquareCapturesNothing) {
     PlayerController& red = piece("RED", 0);
     place(red, 39);  // on BLUE's start square 0
