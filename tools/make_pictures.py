@@ -253,22 +253,21 @@ def hud_glow():
 
 # ---------------------------------------------------------------- trophies
 
-def cup(fill, light, dark, label):
+def cup(fill, light, dark):
     defs = vgrad("metal", light, fill)
     parts = [f'<ellipse cx="60" cy="108" rx="34" ry="7" fill="#000" fill-opacity="0.2"/>',
              f'<path d="M22,18 L98,18 C98,58 80,72 60,74 C40,72 22,58 22,18 Z" fill="url(#metal)" stroke="{dark}" stroke-width="3"/>',
              f'<path d="M22,26 C4,26 6,54 28,56" fill="none" stroke="{dark}" stroke-width="5"/>',
              f'<path d="M98,26 C116,26 114,54 92,56" fill="none" stroke="{dark}" stroke-width="5"/>',
              f'<rect x="52" y="72" width="16" height="18" fill="{fill}" stroke="{dark}" stroke-width="2"/>',
-             f'<rect x="34" y="88" width="52" height="16" rx="4" fill="url(#metal)" stroke="{dark}" stroke-width="3"/>',
-             f'<text x="60" y="54" font-family="sans-serif" font-size="30" font-weight="bold" text-anchor="middle" fill="{dark}">{label}</text>']
+             f'<rect x="34" y="88" width="52" height="16" rx="4" fill="url(#metal)" stroke="{dark}" stroke-width="3"/>']
     return "\n".join(parts), defs
 
 
 def trophies():
     metals = [("#F2B632", "#FFE9A3", "#A8740C"), ("#B9C2CF", "#F0F4F8", "#6F7A88"), ("#C98752", "#F1C59C", "#7F4A1E")]
     for i, (f, l, d) in enumerate(metals):
-        body, defs = cup(f, l, d, "")
+        body, defs = cup(f, l, d)
         body += star(60, 42, 14, 6, "#FFFFFF", None).replace('fill="#FFFFFF"', 'fill="#FFFFFF" fill-opacity="0.8"')
         write(f"trophy/rank{i + 1}", 120, 120, body, defs)
     # The last rank: a flag, not a cup.
@@ -281,8 +280,12 @@ def trophies():
         body = (f'<path d="M62,6 L98,6 L80,60 Z" fill="#E5484D"/><path d="M108,6 L72,6 L90,60 Z" fill="#2F7DE1"/>'
                 f'<circle cx="85" cy="100" r="58" fill="#000" fill-opacity="0.2"/>'
                 f'<circle cx="85" cy="95" r="58" fill="url(#m)" stroke="{d}" stroke-width="6"/>'
-                f'<circle cx="85" cy="95" r="44" fill="none" stroke="#FFFFFF" stroke-opacity="0.6" stroke-width="3"/>'
-                f'<text x="85" y="118" font-family="sans-serif" font-size="66" font-weight="bold" text-anchor="middle" fill="{d}">{i + 1}</text>')
+                f'<circle cx="85" cy="95" r="44" fill="none" stroke="#FFFFFF" stroke-opacity="0.6" stroke-width="3"/>')
+        # The rank as that many stars (the rasteriser draws no text).
+        rank = i + 1
+        for k in range(rank):
+            x = 85 + (k - (rank - 1) / 2) * (26 if rank > 2 else 34)
+            body += star(x, 95, 16 if rank > 2 else 22, 7 if rank > 2 else 9, "#FFFFFF", d, 2)
         write(f"trophy/badge{i + 1}", 170, 170, body, defs)
 
 

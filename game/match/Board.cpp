@@ -55,7 +55,16 @@ void GameController::onDestroy() {
 void GameController::cacheComponents() const {
     cached_ = true;
     tileCtl_.clear();
-    for (rt::Object* t : tiles) tileCtl_.push_back(t->get<TileController>());
+    tileAt_.clear();
+    for (rt::Object* t : tiles) {
+        tileCtl_.push_back(t->get<TileController>());
+        tileAt_.push_back(t->position());
+    }
+    pieceParent_ = Player1.empty() ? nullptr : Player1[0]->parent();
+    if (pieceParent_) {
+        pieceParentAt_ = pieceParent_->position();
+        pieceParentScale_ = pieceParent_->worldScale();
+    }
     const std::vector<rt::Object*>* lists[4] = {&Player1, &Player2, &Player3, &Player4};
     for (int s = 0; s < 4; ++s) {
         pieceCtl_[s].clear();
@@ -70,6 +79,15 @@ PlayerController* GameController::getPlayer(int pieceNumber, const std::string& 
     const auto& list = pieceCtl_[seat];
     if (pieceNumber < 0 || size_t(pieceNumber) >= list.size()) return nullptr;
     return list[size_t(pieceNumber)];
+}
+
+void GameController::placePiece(rt::Object& piece, rt::Vec3 world) const {
+    const rt::Vec3& s = pieceParentScale_;
+    if (piece.parent() != pieceParent_ || s.x == 0 || s.y == 0 || s.z == 0) {
+        piece.setPosition(world);
+        return;
+    }
+    piece.localPosition = {(world.x - pieceParentAt_.x) / s.x, (world.y - pieceParentAt_.y) / s.y, (world.z - pieceParentAt_.z) / s.z};
 }
 
 int GameController::GetCurrentPlayerNumber() const {

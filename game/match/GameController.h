@@ -145,6 +145,12 @@ private:
     void cacheComponents() const;
     mutable bool cached_ = false;
     mutable std::vector<TileController*> tileCtl_;
+    // The board does not move during a match: each square's screen position,
+    // and the pieces' parent transform to place pieces without a tree walk.
+    mutable std::vector<rt::Vec3> tileAt_;
+    mutable const rt::Object* pieceParent_ = nullptr;
+    mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
+    void placePiece(rt::Object& piece, rt::Vec3 world) const;
     mutable std::vector<PlayerController*> pieceCtl_[4];
     bool turnHandedOver_ = false;
     bool gameOver_ = false;

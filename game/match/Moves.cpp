@@ -134,14 +134,15 @@ PlayerController* GameController::playerToRemoveFromTile(PlayerController* currP
 }
 
 void GameController::CheckTilesContainsMorePlayer() {
+    if (!cached_) cacheComponents();
     const float shift = 15 * boardUnit;
     for (size_t i = 0; i < tiles.size(); ++i) {
-        auto& list = tile(int(i)).listOfPlayer;
+        auto& list = tileCtl_[i]->listOfPlayer;
         const size_t n = list.size();
         if (n == 0) continue;
-        const rt::Vec3 at = tiles[i]->position();
+        const rt::Vec3 at = tileAt_[i];
         if (n == 1) {
-            list[0]->object().setPosition(at);
+            placePiece(list[0]->object(), at);
             list[0]->object().localScale = {1, 1, 1};
             continue;
         }
@@ -150,18 +151,15 @@ void GameController::CheckTilesContainsMorePlayer() {
         for (size_t k = 0; k < n; ++k) {
             rt::Object& o = list[k]->object();
             o.localScale = {s, s, o.localScale.z};
-            o.setPosition({at.x - a * float(2 * k + 2) + a, at.y, 0});
+            placePiece(o, {at.x - a * float(2 * k + 2) + a, at.y, 0});
         }
+        // Later arrivals stand further left and are drawn over the earlier ones.
         for (size_t k = 1; k < n; ++k) {
             rt::Object& o = list[k]->object();
             rt::Object& before = list[k - 1]->object();
-            if (o.position().x < before.position().x) o.setSiblingIndex(before.siblingIndex() + 1);
+            if (o.localPosition.x < before.localPosition.x) o.setSiblingIndex(before.siblingIndex() + 1);
         }
-        for (size_t k = 0; k < n; ++k) {
-            rt::Object& o = list[k]->object();
-            rt::Vec3 p = o.position();
-            o.setPosition({p.x + shift, p.y, 0});
-        }
+        for (size_t k = 0; k < n; ++k) placePiece(list[k]->object(), {at.x - a * float(2 * k + 2) + a + shift, at.y, 0});
     }
 }
 

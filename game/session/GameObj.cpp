@@ -18,9 +18,16 @@ void GameObj::setPlayerData() {
 }
 
 int32_t GameObj::GetColorIndex(const std::string& color) {
-    for (size_t i = 0; i < COLORS.size(); ++i)
-        if (COLORS[i] == color) return int32_t(i);
-    return -1;
+    // The four names differ in length, so one comparison decides (this is on the match's hot path).
+    int32_t i = -1;
+    switch (color.size()) {
+        case 4: i = 0; break;  // BLUE
+        case 3: i = 1; break;  // RED
+        case 5: i = 2; break;  // GREEN
+        case 6: i = 3; break;  // YELLOW
+        default: return -1;
+    }
+    return color == COLORS[size_t(i)] ? i : -1;
 }
 
 void GameObj::resetToStart(rt::Random& random) {

@@ -91,17 +91,27 @@ Vec3 Object::position() const {
     return p;
 }
 
+void Object::worldTransform(Vec3& p, Vec3& s) const {
+    p = localPosition;
+    s = localScale;
+    for (const Object* o = parent_; o; o = o->parent_) {
+        p = {o->localPosition.x + p.x * o->localScale.x, o->localPosition.y + p.y * o->localScale.y,
+             o->localPosition.z + p.z * o->localScale.z};
+        s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+    }
+}
+
 void Object::setPosition(Vec3 world) {
     if (!parent_) { localPosition = world; return; }
-    Vec3 ps = parent_->worldScale();
-    Vec3 pp = parent_->position();
+    Vec3 pp, ps;
+    parent_->worldTransform(pp, ps);
     auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
     localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
 }
 
 Rect Object::worldRect() const {
-    Vec3 p = position();
-    Vec3 s = worldScale();
+    Vec3 p, s;
+    worldTransform(p, s);
     float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
     return {p.x - w / 2, p.y - h / 2, w, h};
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Math.h"
@@ -67,6 +68,9 @@ public:
     }
     template <class T>
     T* get() const {
+        // The exact type first: a cheap comparison that finds almost every look-up.
+        for (auto& c : components_)
+            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
@@ -86,6 +90,8 @@ private:
     friend class Runtime;
     void attach(std::unique_ptr<Component> c);
     void notifyActiveChange(bool wasActive);
+    // Screen position and scale of this object in one walk up the tree.
+    void worldTransform(Vec3& position, Vec3& scale) const;
     std::unique_ptr<Object> detachChild(Object* child);
 
     Runtime* rt_;
