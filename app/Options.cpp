@@ -18,7 +18,7 @@ bool toInt(const char* s, long lo, long hi, long& out) {
 const char* usageText() {
     return "usage: ludo [--headless] [--screen NAME] [--step SECONDS] [--screenshot FILE.png] [--size WxH]\n"
            "            [--autoplay] [--mode computer|local] [--seats 2-4] [--colour BLUE|RED|GREEN|YELLOW]\n"
-           "            [--matches M] [--seed S] [--quit-after SECONDS]\n";
+           "            [--matches M] [--seed S] [--quit-after SECONDS] [--overlay]\n";
 }
 
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -36,6 +36,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--overlay") o.overlay = true;
         else if (a == "--mode") {
             const char* v = value("computer or local");
             if (!v) return std::nullopt;

@@ -17,6 +17,7 @@ struct AppOptions {
     std::string screenshot;   // PNG to write
     int width = 0, height = 0;
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
+    bool overlay = false;     // show the performance overlay from the start
     bool help = false;
 };
 

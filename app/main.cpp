@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     bo.offscreen = o.headless;
     bo.width = o.width;
     bo.height = o.height;
+    bo.overlay = o.overlay;
     auto backend = rt::sdl::createBackend(bo);
     if (!backend) return 1;
     rt::Runtime runtime(backend->services(), seedOf(o));

@@ -114,6 +114,10 @@ void Runtime::runStarts() {
 
 void Runtime::frame(double dt) {
     inFrame_ = true;
+    const bool hadInput = input_.hasPending();
+    const size_t pendingBefore = scheduler_.pendingCount();
+    const double dueIn = scheduler_.nextEventIn();
+    const uint64_t epoch = activationEpoch_;
     clock_.advance(dt);
     runStarts();
     for (Vec2 p : input_.beginFrame()) dispatchTap(p);
@@ -124,7 +128,10 @@ void Runtime::frame(double dt) {
     }
     scheduler_.runDueCalls();
     scheduler_.resumeRoutines();
+    const bool tweening = tweens_.activeCount() > 0;
     tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
+    quiet_ = !hadInput && !tweening && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
+             destroyQueue_.empty() && pendingScreen_.empty();
     inFrame_ = false;
 }
 

@@ -89,6 +89,9 @@ public:
     void draw(Painter& painter);
     // Resumes routines waiting for the end of the frame; call after draw().
     void endFrame();
+    // True when the last frame changed nothing that shows: no input, call,
+    // routine, tween, start or screen load. Such a frame need not be drawn.
+    bool lastFrameQuiet() const { return quiet_; }
     // Real seconds until something is due (a call, tween end, routine wake);
     // 0 when the next frame has work; infinity when only input can change anything.
     double nextEventIn() const;
@@ -141,6 +144,7 @@ private:
     std::vector<Object*> destroyQueue_;
     TextField* focused_ = nullptr;
     uint64_t activationEpoch_ = 1, startsCheckedAt_ = 0;
+    bool quiet_ = false;
     bool building_ = false;
     bool inFrame_ = false;
 };

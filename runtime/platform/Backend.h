@@ -19,10 +19,10 @@ public:
     virtual double now() = 0;
     // Sleeps until input arrives or `seconds` have passed.
     virtual void waitForEvents(double /*seconds*/) {}
+    // The picture must be drawn again although the game changed nothing (the window was resized or uncovered).
+    virtual bool wantsRedraw() { return false; }
     // The user closed the window.
     virtual bool closeRequested() const { return false; }
-    // False when frames are paced by the display (vsync), so no sleeping is needed.
-    virtual bool needsFrameCap() const { return true; }
 };
 
 // Per-frame timings kept by the main loop for the performance overlay.

@@ -11,7 +11,7 @@ void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
     double acc = Clock::kStep;  // draw the first frame at once
     double fpsWindowStart = last;
     int fpsFrames = 0;
-    bool drawn = false;
+    bool drawn = false, dirty = true;
     while (!rt.platform().quitRequested() && !backend.closeRequested()) {
         backend.pollEvents(rt);
         double now = backend.now();
@@ -19,16 +19,19 @@ void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
         last = now;
 
         int steps = 0;
-        while (acc >= Clock::kStep && steps < kMaxSteps) {
+        while (acc + 1e-9 >= Clock::kStep && steps < kMaxSteps) {
             acc -= Clock::kStep;
             ++steps;
             double t0 = backend.now();
             rt.frame(Clock::kStep);
             double t1 = backend.now();
-            bool lastStep = acc < Clock::kStep || steps == kMaxSteps;
-            if (lastStep) {
+            dirty = dirty || !rt.lastFrameQuiet();
+            bool lastStep = acc + 1e-9 < Clock::kStep || steps == kMaxSteps;
+            // A still screen is drawn once, not sixty times a second.
+            if (lastStep && (dirty || !drawn || backend.wantsRedraw())) {
                 backend.present(rt);
                 drawn = true;
+                dirty = false;
                 ++fpsFrames;
                 if (stats) stats->drawMs = (backend.now() - t1) * 1000;
             }
@@ -44,10 +47,14 @@ void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
 
         bool moving = rt.tweens().activeCount() > 0 || rt.nextEventIn() < Clock::kStep;
         if (steps == 0 || !drawn) {
-            // Until the next step is due; far longer when nothing moves on screen.
-            double wait = Clock::kStep - acc;
-            if (!moving) wait = std::clamp(rt.nextEventIn(), wait, 0.2);
-            if (backend.needsFrameCap() || !moving) backend.waitForEvents(wait);
+            // Sleep until the next step is due, or far longer when nothing moves
+            // on screen. Vsync is not trusted to pace the loop: some drivers
+            // claim it and return at once.
+            // An idle sleep stays within what one loop can catch up, so
+            // sleeping never costs game time (and delayed calls stay on time).
+            double wait = std::max(Clock::kStep - acc, 0.001);
+            if (!moving) wait = std::clamp(rt.nextEventIn(), wait, kMaxSteps * Clock::kStep);
+            backend.waitForEvents(wait);
         }
     }
     rt.sendAppQuit();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "SdlPainter.h"
 #include "SdlPlatform.h"
@@ -26,7 +27,7 @@ Log& startupLog() {
 
 class Backend final : public SdlBackend {
 public:
-    explicit Backend(const BackendOptions& o) : options_(o) {}
+    explicit Backend(const BackendOptions& o) : options_(o), overlay_(o.overlay) {}
     ~Backend() override {
         painter_.reset();
         sound_.reset();
@@ -101,7 +102,7 @@ public:
     Services services() override { return {sound_.get(), store_.get(), platform_.get()}; }
     double now() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
     bool closeRequested() const override { return closed_; }
-    bool needsFrameCap() const override { return !vsync_; }
+    bool wantsRedraw() override { return std::exchange(redraw_, false); }
     FrameStats* frameStats() override { return &stats_; }
     std::string rendererName() const override { return rendererName_; }
 
@@ -237,6 +238,7 @@ private:
             }
             case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(rt, true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(rt, false);
                 break;
@@ -266,7 +268,8 @@ private:
     std::unique_ptr<SdlPainter> painter_;
     FrameStats stats_;
     std::string rendererName_;
-    bool vsync_ = false, closed_ = false, overlay_ = false, paused_ = false, logLinked_ = false;
+    bool overlay_ = false;
+    bool vsync_ = false, closed_ = false, paused_ = false, logLinked_ = false, redraw_ = true;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ struct BackendOptions {
     bool offscreen = false;         // no display: offscreen video, dummy audio, software drawing
     bool softwareRenderer = false;  // skip the accelerated renderer
     int width = 0, height = 0;      // window (or picture) size; 0 picks one that fits the display
+    bool overlay = false;           // start with the performance overlay (F3) shown
     std::string title = "Ludo";
     std::string organisation = "ludo-studio";
     std::string app = "ludo";
