@@ -40,15 +40,6 @@ private:
     MatchResult& r_;
 };
 
-void prepareSession(const Options& o) {
-    GameObj::setPlayerData();
-    GameObj::numOfPlayers = o.seats;
-    GameObj::numOfComPlayers = o.seats - 1;
-    GameObj::SelectedColor = o.colour;
-    GameObj::isComputerMode = o.mode == "computer";
-    GameObj::modeSelected = o.mode == "computer" ? "ComputerMode" : "LocalMode";
-}
-
 bool isHumanTurn(const GameController& gc) { return !gc.isComputer || gc.currentTurn == 0; }
 
 // The roll control of the seat to move, when it waits for a finger.
@@ -92,7 +83,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
     MatchResult result;
     result.mode = o.mode;
     result.seats = o.seats;
-    prepareSession(o);
+    prepareSession(o.mode, o.seats, o.colour);
     if (rt.screenName().empty()) rt.loadScreenNow("LudoBoard");
     else {
         rt.loadScreen("LudoBoard");
@@ -151,6 +142,15 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
 }
 
 }  // namespace
+
+void prepareSession(const std::string& mode, int seats, const std::string& colour) {
+    GameObj::setPlayerData();
+    GameObj::numOfPlayers = seats;
+    GameObj::numOfComPlayers = seats - 1;
+    GameObj::SelectedColor = colour;
+    GameObj::isComputerMode = mode == "computer";
+    GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
+}
 
 bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
     GameController* gc = GameController::_instance;

@@ -38,6 +38,10 @@ struct MatchResult {
     std::string toJson() const;
 };
 
+// Sets the session up for a match of this mode, seat count and colour, as the
+// selection screen would.
+void prepareSession(const std::string& mode, int seats, const std::string& colour);
+
 // Taps for a human seat of the open match if it waits for a finger (its die,
 // or one of its marked pieces); true when a tap was queued.
 bool actForHumans(rt::Runtime& rt, rt::Random& choice);

@@ -30,14 +30,7 @@ private:
 };
 
 // Until the front-end screens exist the game opens straight on a match.
-void prepareMatch(const AppOptions& o) {
-    GameObj::setPlayerData();
-    GameObj::numOfPlayers = o.seats;
-    GameObj::numOfComPlayers = o.seats - 1;
-    GameObj::SelectedColor = o.colour;
-    GameObj::isComputerMode = o.mode == "computer";
-    GameObj::modeSelected = o.mode == "computer" ? "ComputerMode" : "LocalMode";
-}
+void prepareMatch(const AppOptions& o) { autoplay::prepareSession(o.mode, o.seats, o.colour); }
 
 uint64_t seedOf(const AppOptions& o) {
     if (o.seed) return *o.seed;

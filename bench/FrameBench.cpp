@@ -13,12 +13,13 @@
 
 namespace {
 
-void startMatch() {
-    GameObj::setPlayerData();
-    GameObj::numOfPlayers = 4;
-    GameObj::numOfComPlayers = 3;
-    GameObj::isComputerMode = true;
-    GameObj::modeSelected = "ComputerMode";
+// A four-seat match against the computer, on its first frame.
+void openMatch(rt::Runtime& runtime) {
+    runtime.log().setQuiet(true);
+    GameObj::resetToStart(runtime.random());
+    screens::registerAll(runtime.screens());
+    autoplay::prepareSession("computer", 4, "BLUE");
+    runtime.loadScreenNow("LudoBoard");
 }
 
 // One frame (update and draw) of a match in full swing: four seats, pieces
@@ -35,11 +36,7 @@ void BM_BusyFrameSoftware(benchmark::State& state) {
         return;
     }
     rt::Runtime runtime(backend->services(), 7);
-    runtime.log().setQuiet(true);
-    GameObj::resetToStart(runtime.random());
-    screens::registerAll(runtime.screens());
-    startMatch();
-    runtime.loadScreenNow("LudoBoard");
+    openMatch(runtime);
     rt::Random choice(3);
     // Play a while so pieces are spread over the board.
     for (int i = 0; i < 60 * 90; ++i) {
@@ -69,11 +66,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             return;
         }
         rt::Runtime runtime(backend->services(), 7);
-        runtime.log().setQuiet(true);
-        GameObj::resetToStart(runtime.random());
-        screens::registerAll(runtime.screens());
-        startMatch();
-        runtime.loadScreenNow("LudoBoard");
+        openMatch(runtime);
         runtime.frame(rt::Clock::kStep);
         backend->present(runtime);
         runtime.endFrame();

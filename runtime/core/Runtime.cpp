@@ -88,15 +88,20 @@ void Runtime::performScreenLoad(std::string name) {
     for (Component* c : awakes)
         if (!c->destroyed_ && c->isActiveAndEnabled()) c->onEnable();
     activationChanged();
+    for (Component* c : allComponents())
+        if (!c->destroyed_) c->onScreenLoaded();
+    runStarts();
+}
+
+std::vector<Component*> Runtime::allComponents() const {
+    // A snapshot: hooks called over it may add or destroy components.
     std::vector<Component*> all;
     std::function<void(Object&)> collect = [&](Object& o) {
         for (auto& c : o.components()) all.push_back(c.get());
         for (size_t i = 0; i < o.childCount(); ++i) collect(o.childAt(i));
     };
     collect(*root_);
-    for (Component* c : all)
-        if (!c->destroyed_) c->onScreenLoaded();
-    runStarts();
+    return all;
 }
 
 void Runtime::runStarts() {
@@ -205,24 +210,15 @@ void Runtime::applyTyping() {
 }
 
 void Runtime::sendAppPause(bool paused) {
-    std::vector<Component*> all;
-    std::function<void(Object&)> collect = [&](Object& o) {
-        for (auto& c : o.components()) all.push_back(c.get());
-        for (size_t i = 0; i < o.childCount(); ++i) collect(o.childAt(i));
-    };
-    collect(*root_);
-    for (Component* c : all)
+    for (Component* c : allComponents())
         if (!c->destroyed_) c->onAppPause(paused);
     // Going to the background is when phones kill apps: keep settings safe.
     if (paused && store_->dirty()) store_->flush();
 }
 
 void Runtime::sendAppQuit() {
-    std::function<void(Object&)> walk = [&](Object& o) {
-        for (size_t i = 0; i < o.components().size(); ++i) o.components()[i]->onAppQuit();
-        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
-    };
-    walk(*root_);
+    for (Component* c : allComponents())
+        if (!c->destroyed_) c->onAppQuit();
     if (store_->dirty()) store_->flush();
 }
 

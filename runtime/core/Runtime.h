@@ -115,6 +115,7 @@ public:
     void activationChanged() { ++activationEpoch_; }
 
 private:
+    std::vector<Component*> allComponents() const;
     void dispatchTap(Vec2 p);
     void applyTyping();
     void runStarts();
