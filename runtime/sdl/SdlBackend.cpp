@@ -168,9 +168,8 @@ private:
         layout(scale, ox, oy);
         SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
         SDL_RenderClear(renderer_);
-        painter_->setTransform(scale, ox, oy);
         SDL_Rect view{int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
-        SDL_RenderSetClipRect(renderer_, &view);
+        painter_->setTransform(scale, ox, oy, view);
         rt.draw(*painter_);
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (overlay_) drawOverlay(scale);

@@ -49,10 +49,13 @@ SdlPainter::~SdlPainter() {
     for (auto& [_, f] : fonts_) TTF_CloseFont(f);
 }
 
-void SdlPainter::setTransform(float scale, float ox, float oy) {
+void SdlPainter::setTransform(float scale, float ox, float oy, SDL_Rect screen) {
     scale_ = scale;
     ox_ = ox;
     oy_ = oy;
+    screen_ = screen;
+    clips_.clear();
+    applyClip();
 }
 
 SDL_FRect SdlPainter::toPixels(const Rect& r) const { return {r.x * scale_ + ox_, r.y * scale_ + oy_, r.w * scale_, r.h * scale_}; }
@@ -284,16 +287,17 @@ void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
 }
 
 void SdlPainter::applyClip() {
-    if (clips_.empty()) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (clips_.empty()) SDL_RenderSetClipRect(renderer_, screen_.w > 0 ? &screen_ : nullptr);
     else SDL_RenderSetClipRect(renderer_, &clips_.back());
 }
 
 void SdlPainter::pushClip(const Rect& r) {
     SDL_FRect px = toPixels(r);
     SDL_Rect c{int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
-    if (!clips_.empty()) {
+    const SDL_Rect* outer = !clips_.empty() ? &clips_.back() : (screen_.w > 0 ? &screen_ : nullptr);
+    if (outer) {
         SDL_Rect out;
-        if (!SDL_IntersectRect(&clips_.back(), &c, &out)) out = {c.x, c.y, 0, 0};
+        if (!SDL_IntersectRect(outer, &c, &out)) out = {c.x, c.y, 0, 0};
         c = out;
     }
     clips_.push_back(c);

@@ -22,8 +22,9 @@ public:
     SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log);
     ~SdlPainter() override;
 
-    // Maps reference coordinates to pixels: p * scale + offset.
-    void setTransform(float scale, float offsetX, float offsetY);
+    // Maps reference coordinates to pixels: p * scale + offset; nothing is
+    // drawn outside `screen` (the letterboxed picture), whatever the clips.
+    void setTransform(float scale, float offsetX, float offsetY, SDL_Rect screen);
     void drawPicture(const Picture&, const Rect& dst, float degrees, Color tint) override;
     void drawText(std::string_view, const Rect& box, const TextStyle&) override;
     void fillRect(const Rect&, Color, float radius) override;
@@ -66,6 +67,7 @@ private:
     std::map<std::string, uint64_t> lastRaster_;  // frame (+1) of each picture's last exact rasterisation
     std::string regularFont_, boldFont_;
     std::vector<SDL_Rect> clips_;
+    SDL_Rect screen_{0, 0, 0, 0};
 };
 
 }  // namespace rt::sdl

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "audio/AudioController.h"
@@ -123,6 +124,38 @@ TEST_F(SdlBackendTest, ClicksArriveAsTapsInReferenceCoordinates) {
     runtime.frame(rt::Clock::kStep);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(runtime.input().getKeyDown(rt::Key::Back));
+}
+
+TEST_F(SdlBackendTest, NestedClipsIntersectInTheDrawingPass) {
+    // A component drawing immediate-mode, as a progress bar does.
+    struct Clipped : rt::Component {
+        void draw(rt::Painter& p) override {
+            p.pushClip({100, 100, 600, 600});
+            p.pushClip({400, 400, 600, 600});
+            p.fillRect({0, 0, 1080, 1920}, {1, 0, 0, 1});
+            p.popClip();
+            p.fillRect({0, 1000, 1080, 100}, {0, 1, 0, 1});  // the outer clip alone: nothing shows at y 1000
+            p.popClip();
+            p.fillRect({0, 1500, 1080, 100}, {0, 0, 1, 1});  // no clip left
+        }
+    };
+    auto backend = open(1080, 1920);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    runtime.screens().add("Clip", [](rt::Runtime&, rt::Object& root) { root.createChild("bar").add<Clipped>(); });
+    runtime.loadScreenNow("Clip");
+    std::string rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
+    auto at = [&](int x, int y) {
+        const char* p = &rgb[size_t((y * w + x) * 3)];
+        return std::array<int, 3>{uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])};
+    };
+    EXPECT_EQ(at(500, 500), (std::array<int, 3>{255, 0, 0}));   // inside both
+    EXPECT_NE(at(200, 200)[0], 255);                             // inside the outer only
+    EXPECT_NE(at(900, 900)[0], 255);                             // inside the inner only
+    EXPECT_NE(at(500, 1050)[1], 255);                            // outside the outer clip
+    EXPECT_EQ(at(500, 1550), (std::array<int, 3>{0, 0, 255}));   // clips all popped
 }
 
 TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
