@@ -19,12 +19,6 @@ namespace {
 
 constexpr float kRefW = 1080, kRefH = 1920;
 
-// Log lines from before the runtime exists (window, audio) go here first.
-Log& startupLog() {
-    static Log log;
-    return log;
-}
-
 class Backend final : public SdlBackend {
 public:
     explicit Backend(const BackendOptions& o) : options_(o), overlay_(o.overlay) {}
@@ -84,17 +78,17 @@ public:
             rendererName_ = info.name;
             vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
         }
-        startupLog().info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
+        log_.info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
                           (vsync_ ? " with vsync" : ", frames capped by the loop"));
         platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
         if (!options_.settingsFolder.empty())
-            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", startupLog());
+            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_);
         else if (options_.offscreen)
             store_ = std::make_unique<MemoryStore>();
         else
-            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", startupLog());
-        sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", startupLog());
-        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", startupLog());
+            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", log_);
+        sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
+        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
         SDL_StopTextInput();
         return true;
     }
@@ -105,6 +99,7 @@ public:
     bool wantsRedraw() override { return std::exchange(redraw_, false); }
     FrameStats* frameStats() override { return &stats_; }
     std::string rendererName() const override { return rendererName_; }
+    Log& log() override { return log_; }
 
     void waitForEvents(double seconds) override {
         if (seconds <= 0) return;
@@ -112,14 +107,6 @@ public:
     }
 
     void pollEvents(Runtime& rt) override {
-        // Route the early log lines through the runtime's log from now on.
-        if (!logLinked_) {
-            startupLog().setSink([&rt](const LogLine& l) {
-                if (l.level == LogLevel::Info) rt.log().info(l.text);
-                else rt.log().warning(l.text);
-            });
-            logLinked_ = true;
-        }
         bool wantText = rt.focusedField() != nullptr;
         if (wantText != SDL_IsTextInputActive()) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
         SDL_Event e;
@@ -259,6 +246,7 @@ private:
     }
 
     BackendOptions options_;
+    Log log_;  // the back end's own lines (window, sound, pictures); it lives as long as its services
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
@@ -268,7 +256,7 @@ private:
     FrameStats stats_;
     std::string rendererName_;
     bool overlay_ = false;
-    bool vsync_ = false, closed_ = false, paused_ = false, logLinked_ = false, redraw_ = true;
+    bool vsync_ = false, closed_ = false, paused_ = false, redraw_ = true;
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ public:
     virtual bool capture(Runtime& rt, std::string& rgb, int& width, int& height) = 0;
     virtual FrameStats* frameStats() = 0;
     virtual std::string rendererName() const = 0;
+    // Where the back end reports (no audio device, a broken picture); standard error unless captured.
+    virtual Log& log() = 0;
 };
 
 // Opens the window and the audio device; null (with the reason logged) when video fails.

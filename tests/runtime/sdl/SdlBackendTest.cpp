@@ -186,6 +186,24 @@ TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    rt::Log log;
+    rt::LogCapture logs(log);
+    {
+        rt::sdl::SdlSound sound(fs::path(LUDO_CONTENT_DIR) / "sounds", log);
+        EXPECT_FALSE(sound.available());
+        int fx = sound.openChannel();
+        sound.playOneShot(fx, {"kill"}, 1);
+        sound.play(fx, {"music"}, true, 1);
+        sound.stop(fx);
+        EXPECT_FALSE(sound.isPlaying(fx));
+    }
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains("no audio device"));
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
 TEST_F(SdlBackendTest, ScreenshotRunsKeepTheUsersSettingsAlone) {
     {
         auto backend = open(360, 640);
