@@ -7,7 +7,12 @@ constexpr int kMixerChannels = 32;
 }
 
 SdlSound::SdlSound(std::filesystem::path soundFolder, Log& log) : folder_(std::move(soundFolder)), log_(log) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_.warning(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
+        return;
+    }
+    subsystem_ = true;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         log_.warning(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
         return;
     }
@@ -17,11 +22,13 @@ SdlSound::SdlSound(std::filesystem::path soundFolder, Log& log) : folder_(std::m
 }
 
 SdlSound::~SdlSound() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [_, c] : chunks_) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& [_, c] : chunks_) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* SdlSound::chunk(const std::string& id) {

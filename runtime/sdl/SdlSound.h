@@ -33,6 +33,7 @@ private:
     std::filesystem::path folder_;
     Log& log_;
     bool open_ = false;
+    bool subsystem_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<int, int> mainVoice_;  // runtime channel -> mixer channel
 };

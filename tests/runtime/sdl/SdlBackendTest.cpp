@@ -161,7 +161,6 @@ TEST_F(SdlBackendTest, NestedClipsIntersectInTheDrawingPass) {
 TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
     rt::Log log;
     rt::LogCapture logs(log);
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
     {
         rt::sdl::SdlSound sound(fs::path(LUDO_CONTENT_DIR) / "sounds", log);
         ASSERT_TRUE(sound.available());
@@ -183,7 +182,6 @@ TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
     int warnings = 0;
     for (auto& l : logs.lines()) warnings += l.text.find("no-such-sound") != std::string::npos;
     EXPECT_EQ(warnings, 1);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
