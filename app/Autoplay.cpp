@@ -118,6 +118,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
         if (o.skipIdle && !acted && wait > rt::Clock::kStep) dt = std::ceil(wait / rt::Clock::kStep - 1e-6) * rt::Clock::kStep;
         rt.frame(dt);
         rt.endFrame();
+        ++result.frames;
         if (!rec.finishedMoved.empty()) {
             result.ok = false;
             result.error = "a finished piece moved: " + rec.finishedMoved;
@@ -175,6 +176,7 @@ std::string MatchResult::toJson() const {
     j["turns"] = turns;
     j["moves"] = moves;
     j["captures"] = captures;
+    j["frames"] = frames;
     j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
     if (!ok) {
         j["error"] = error;

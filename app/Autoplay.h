@@ -31,6 +31,7 @@ struct MatchResult {
     int seats = 0;
     std::vector<std::string> finishingOrder;  // colours shown, first finisher first
     int turns = 0, moves = 0, captures = 0;
+    long frames = 0;  // frames actually run (idle ones skipped)
     double gameSeconds = 0;
     bool ok = true;
     std::string error;   // the broken rule or the stall

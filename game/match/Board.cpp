@@ -2,6 +2,7 @@
 // pieces on vertically neighbouring squares.
 #include "audio/AudioSources.h"
 #include "core/Runtime.h"
+#include "scene/Image.h"
 #include "match/GameController.h"
 #include "match/GenericAlgorithm.h"
 #include "match/PlayerController.h"
@@ -59,6 +60,14 @@ void GameController::cacheComponents() const {
     for (rt::Object* t : tiles) {
         tileCtl_.push_back(t->get<TileController>());
         tileAt_.push_back(t->position());
+    }
+    cornerGlow_.assign(4, nullptr);
+    hubGlow_.assign(4, nullptr);
+    for (int p = 1; p <= 4; ++p) {
+        if (Layout)
+            if (rt::Object* h = Layout->child("Highlighter" + std::to_string(p))) cornerGlow_[size_t(p - 1)] = h->get<rt::Image>();
+        if (size_t(p - 1) < bgHubs.size())
+            if (rt::Object* h = bgHubs[size_t(p - 1)]->child("Highlighter")) hubGlow_[size_t(p - 1)] = h->get<rt::Image>();
     }
     pieceParent_ = Player1.empty() ? nullptr : Player1[0]->parent();
     if (pieceParent_) {

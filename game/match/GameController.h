@@ -12,6 +12,9 @@
 #include "scene/Object.h"
 #include "session/GameObj.h"
 
+namespace rt {
+class Image;
+}
 class PlayerController;
 class TileController;
 class GenericAlgorithm;
@@ -151,6 +154,8 @@ private:
     mutable const rt::Object* pieceParent_ = nullptr;
     mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
     void placePiece(rt::Object& piece, rt::Vec3 world) const;
+    // The corner and seat-display highlight images of seats 1..4 (entry seat - 1).
+    mutable std::vector<rt::Image*> cornerGlow_, hubGlow_;
     mutable std::vector<PlayerController*> pieceCtl_[4];
     bool turnHandedOver_ = false;
     bool gameOver_ = false;

@@ -14,21 +14,19 @@
 DiceController& GameController::diceOf(int seat) const { return *dices[size_t(seat - 1)]->get<DiceController>(); }
 
 void GameController::markSeat(int n) {
+    if (!cached_) cacheComponents();
     auto& tw = runtime().tweens();
-    if (rt::Object* h = Layout->child("Highlighter" + std::to_string(n)))
-        if (auto* img = h->get<rt::Image>()) tw.fade(*img, 0.5f, 0.5).loops(-1, rt::LoopType::Yoyo);
-    if (rt::Object* h = bgHubs[size_t(n - 1)]->child("Highlighter"))
-        if (auto* img = h->get<rt::Image>()) tw.fade(*img, 1.f, 0.5).loops(-1, rt::LoopType::Yoyo);
+    if (rt::Image* img = cornerGlow_[size_t(n - 1)]) tw.fade(*img, 0.5f, 0.5).loops(-1, rt::LoopType::Yoyo);
+    if (rt::Image* img = hubGlow_[size_t(n - 1)]) tw.fade(*img, 1.f, 0.5).loops(-1, rt::LoopType::Yoyo);
 }
 
 void GameController::setDice() {
     runtime().tweens().killAll();
     turnHandedOver_ = false;
+    if (!cached_) cacheComponents();
     for (int p = 1; p <= 4; ++p) {
-        if (rt::Object* h = Layout->child("Highlighter" + std::to_string(p)))
-            if (auto* img = h->get<rt::Image>()) img->color.a = 0;
-        if (rt::Object* h = bgHubs[size_t(p - 1)]->child("Highlighter"))
-            if (auto* img = h->get<rt::Image>()) img->color.a = 0;
+        if (rt::Image* img = cornerGlow_[size_t(p - 1)]) img->color.a = 0;
+        if (rt::Image* img = hubGlow_[size_t(p - 1)]) img->color.a = 0;
         DiceController& die = diceOf(p);
         die.object().setActive(false);
         if (die.animController) die.animController->setActive(false);

@@ -1,7 +1,8 @@
 #pragma once
-// No display, no audio device: a recording sound output, settings in memory,
-// and time that moves only when stepped. Tests, simulations and CI use it.
-#include "audio/RecordingSound.h"
+// No display, no audio device: silent sound, settings in memory, and time
+// that moves only when stepped. Simulations and CI use it; tests use
+// ludo::testing, which records the sound instead.
+#include "audio/SoundOutput.h"
 #include "platform/Backend.h"
 #include "store/SettingsStore.h"
 
@@ -12,7 +13,7 @@ public:
     Services services() override { return {&sound_, &store_, &platform_}; }
     double now() override { return virtualTime_; }
     void waitForEvents(double seconds) override { virtualTime_ += seconds; }
-    RecordingSound& sound() { return sound_; }
+    SoundOutput& sound() { return sound_; }
     MemoryStore& store() { return store_; }
 
     // Steps `rt` by one frame of `dt` and ends it (no drawing).
@@ -22,7 +23,7 @@ public:
     }
 
 private:
-    RecordingSound sound_;
+    SoundOutput sound_;  // silent; recording every sound of a long simulation would only grow
     MemoryStore store_;
     Platform platform_;
     double virtualTime_ = 0;
