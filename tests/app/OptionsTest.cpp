@@ -1,0 +1,55 @@
+// The ludo command line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Options.h"
+
+namespace {
+
+std::optional<AppOptions> parse(std::vector<std::string> args, std::string& error) {
+    std::vector<char*> argv{const_cast<char*>("ludo")};
+    for (auto& a : args) argv.push_back(a.data());
+    return parseOptions(int(argv.size()), argv.data(), error);
+}
+
+TEST(Options, AWholeAutoplayLine) {
+    std::string error;
+    auto o = parse({"--headless", "--autoplay", "--mode", "local", "--seats", "3", "--colour", "GREEN", "--matches", "50",
+                    "--seed", "12345678901"},
+                   error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(o->mode, "local");
+    EXPECT_EQ(o->seats, 3);
+    EXPECT_EQ(o->colour, "GREEN");
+    EXPECT_EQ(o->matches, 50);
+    EXPECT_EQ(o->seed, 12345678901ull);
+}
+
+TEST(Options, AScreenshotLine) {
+    std::string error;
+    auto o = parse({"--headless", "--screen", "LudoBoard", "--step", "2.5", "--screenshot", "b.png", "--size", "720x1280"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->screen, "LudoBoard");
+    EXPECT_DOUBLE_EQ(o->step, 2.5);
+    EXPECT_EQ(o->screenshot, "b.png");
+    EXPECT_EQ(o->width, 720);
+    EXPECT_EQ(o->height, 1280);
+}
+
+TEST(Options, MalformedLinesAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--seats", "5"},      {"--seats", "two"},   {"--mode", "online"}, {"--colour", "blue"},
+        {"--size", "720"},     {"--size", "0x10"},   {"--matches", "0"},   {"--seed", "-1x"},
+        {"--step"},            {"--frobnicate"},     {"--quit-after", "-2"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(parse(args, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+}  // namespace
