@@ -226,10 +226,10 @@ void buildGameOver(rt::Object& root, GameController& gc) {
     rt::Image& ribbon = image(o, "Ribbin", "ui/ribbon", {0, -520}, {900, 220});
     text(ribbon.object(), "Text", "", {0, -18}, {700, 120}, 80, palette::kPaper);
 
-    rt::Image& win = image(o, "CompWin", "ui/stat_win", {-200, -120}, {340, 340});
+    rt::Image& win = image(o, "CompWin", "ui/stat_win", {-200, -40}, {340, 340});
     text(win.object(), "Caption", "Wins", {0, -100}, {300, 70}, 48, palette::kInk);
     text(win.object(), "WinCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
-    rt::Image& lose = image(o, "CompLose", "ui/stat_lose", {200, -120}, {340, 340});
+    rt::Image& lose = image(o, "CompLose", "ui/stat_lose", {200, -40}, {340, 340});
     text(lose.object(), "Caption", "Losses", {0, -100}, {300, 70}, 48, palette::kInk);
     text(lose.object(), "LoseCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
 
