@@ -115,11 +115,12 @@ std::vector<rt::Object*>& GameController::piecesOfSeat(int seat) {
     }
 }
 
-std::vector<PlayerController*> GameController::seatPieces(const std::string& colour) const {
-    std::vector<PlayerController*> out;
-    for (int i = 0; i < 4; ++i)
-        if (PlayerController* p = getPlayer(i, colour)) out.push_back(p);
-    return out;
+const std::vector<PlayerController*>& GameController::seatPieces(const std::string& colour) const {
+    static const std::vector<PlayerController*> none;
+    const int seat = GameObj::GetColorIndex(colour);
+    if (seat < 0) return none;
+    if (!cached_) cacheComponents();
+    return pieceCtl_[seat];
 }
 
 

@@ -14,7 +14,7 @@ int GameController::SelectPieceViaGA(const std::string& color) {
 }
 
 bool GameController::movePlayerViaComputer(int pieceNum, int number, const std::string& color) {
-    std::vector<PlayerController*> pieces = seatPieces(color);
+    const std::vector<PlayerController*>& pieces = seatPieces(color);
     if (number == 6) {
         for (PlayerController* p : pieces) {
             if (!p->activated) {

@@ -141,7 +141,8 @@ public:
 private:
     void stepBack();
     void markSeat(int seat);
-    std::vector<PlayerController*> seatPieces(const std::string& colour) const;
+    // The four pieces of the seat with this board colour, in piece order; none for other names.
+    const std::vector<PlayerController*>& seatPieces(const std::string& colour) const;
     DiceController& diceOf(int seat) const;
     // The square and piece components never change once the screen is built;
     // looking them up once keeps the move logic off the component search.

@@ -96,7 +96,7 @@ void GameController::checkForRandomDiceNumber(int curr_turn) {
 }
 
 bool GameController::checkPlayerToMove() {
-    std::vector<PlayerController*> pieces = seatPieces(playerColor[size_t(currentTurn)]);
+    const std::vector<PlayerController*>& pieces = seatPieces(playerColor[size_t(currentTurn)]);
     int& c = pieces[0]->playerTotalMoves;
     bool anyOut = false;
     for (PlayerController* p : pieces) anyOut = anyOut || p->activated;
