@@ -2,7 +2,13 @@
 
 #include "input/Input.h"
 #include "match/GameController.h"
+#include "scene/Image.h"
 #include "scene/Object.h"
+
+void PlayerController::takeTaps(bool on) {
+    if (rt::Object* picture = object().child("Player"))
+        if (rt::Image* img = picture->image()) img->raycastTarget = on;
+}
 
 bool PlayerController::onTap(const rt::Tap& tap) {
     if (GameObj::isOnline || !gameController) return true;

@@ -28,6 +28,13 @@ public:
 
     // Pieces take no taps until they are marked as movable.
     void start() override { setEnabled(false); }
+    // Only a movable piece's picture takes taps, so a piece standing on top of
+    // it on a shared square does not swallow the finger meant for it.
+    void onEnable() override { takeTaps(true); }
+    void onDisable() override { takeTaps(false); }
     void setGameController(GameController* controller) { gameController = controller; }
     bool onTap(const rt::Tap& tap) override;
+
+private:
+    void takeTaps(bool on);
 };

@@ -138,6 +138,28 @@ TEST_F(MovesTest, SafeSquaresProtectAndShareTheSquare) {
     EXPECT_GT(mover.object().siblingIndex(), red.object().siblingIndex());  // the later arrival on top
 }
 
+TEST_F(MovesTest, AMarkedPieceUnderAnotherOnItsSquareStillTakesTheTap) {
+    PlayerController& mine = piece("BLUE", 0);
+    PlayerController& mine2 = piece("BLUE", 1);
+    PlayerController& theirs = piece("RED", 0);
+    place(mine, 8);     // the star at 8
+    place(theirs, 47);  // the same star, arriving later: drawn on top
+    place(mine2, 20);
+    gc().CheckTilesContainsMorePlayer();
+    roll(2);            // two candidates on different squares: both marked
+    ASSERT_TRUE(marked(mine));
+    // The finger lands where the opponent's piece covers mine.
+    rt::Rect r = mine.object().child("Player")->worldRect();
+    rt::Rect t = theirs.object().child("Player")->worldRect();
+    rt::Vec2 covered{(std::max(r.x, t.x) + std::min(r.x + r.w, t.x + t.w)) / 2, r.y + r.h / 2};
+    ASSERT_EQ(game.runtime().hitTest(covered)->parent(), &mine.object());
+    game.tapAt(covered);
+    EXPECT_FALSE(marked(mine));
+    game.stepSeconds(0.65);
+    EXPECT_EQ(mine.score, 10);
+    EXPECT_EQ(mine2.score, 20);
+}
+
 TEST_F(MovesTest, OnlyTrackSafeSquaresChime) {
     struct Case { const char* colour; int from, steps; int chimes; };
     const Case cases[] = {
