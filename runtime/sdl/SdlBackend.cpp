@@ -82,11 +82,11 @@ public:
                           (vsync_ ? " with vsync" : ", frames capped by the loop"));
         platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
         if (!options_.settingsFolder.empty())
-            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_);
+            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_, SdlPlatform::syncFile);
         else if (options_.offscreen)
             store_ = std::make_unique<MemoryStore>();
         else
-            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", log_);
+            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", log_, SdlPlatform::syncFile);
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
         SDL_StopTextInput();

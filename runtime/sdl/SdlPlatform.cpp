@@ -2,6 +2,11 @@
 
 #include <fstream>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #ifndef LUDO_CONTENT_DIR
 #define LUDO_CONTENT_DIR "content"
 #endif
@@ -29,6 +34,19 @@ bool SdlPlatform::openUrl(const std::string& url) {
     // Only web links: a link never names a local file or program.
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
     return SDL_OpenURL(url.c_str()) == 0;
+}
+
+bool SdlPlatform::syncFile(const std::filesystem::path& file) {
+#if defined(__unix__) || defined(__APPLE__)
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    (void)file;
+    return true;
+#endif
 }
 
 size_t SdlPlatform::residentBytes() {

@@ -16,6 +16,8 @@ public:
     std::filesystem::path readOnlyFolder() const override { return content_; }
     // Resident memory of the process in bytes; 0 where the system does not tell.
     static size_t residentBytes();
+    // Forces a written file onto the disk (fsync); true where the system cannot.
+    static bool syncFile(const std::filesystem::path& file);
 
 private:
     std::filesystem::path persistent_, content_;

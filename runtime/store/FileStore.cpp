@@ -8,7 +8,9 @@ namespace rt {
 
 using nlohmann::json;
 
-FileStore::FileStore(std::filesystem::path file, Log& log) : file_(std::move(file)), log_(log) { load(); }
+FileStore::FileStore(std::filesystem::path file, Log& log, Sync sync) : file_(std::move(file)), log_(log), sync_(std::move(sync)) {
+    load();
+}
 
 void FileStore::load() {
     std::error_code ec;
@@ -58,6 +60,11 @@ bool FileStore::commit(const std::map<std::string, Value>& values) {
             log_.warning("settings: cannot write " + tmp.string());
             return false;
         }
+    }
+    // The new file must be on the disk before it replaces the old one.
+    if (sync_ && !sync_(tmp)) {
+        log_.warning("settings: cannot sync " + tmp.string());
+        return false;
     }
     std::filesystem::rename(tmp, file_, ec);
     if (ec) {

@@ -1,9 +1,10 @@
 #pragma once
 // Settings kept in one JSON file. A save writes a temporary file beside it,
-// flushes it and renames it over the old one, so a crash mid-save leaves the
-// previous settings intact. A missing file reads as empty; an unreadable or
+// flushes it (to the disk too, when the back end can) and renames it over the
+// old one, so a crash mid-save leaves the previous settings intact. A missing file reads as empty; an unreadable or
 // corrupt one reads as empty with a warning.
 #include <filesystem>
+#include <functional>
 
 #include "core/Log.h"
 #include "store/SettingsStore.h"
@@ -12,7 +13,10 @@ namespace rt {
 
 class FileStore : public SettingsStore {
 public:
-    FileStore(std::filesystem::path file, Log& log);
+    // Makes a written file durable (fsync on POSIX); false when that failed.
+    using Sync = std::function<bool(const std::filesystem::path&)>;
+
+    FileStore(std::filesystem::path file, Log& log, Sync sync = {});
     const std::filesystem::path& path() const { return file_; }
 
 protected:
@@ -22,6 +26,7 @@ private:
     void load();
     std::filesystem::path file_;
     Log& log_;
+    Sync sync_;
 };
 
 }  // namespace rt

@@ -77,6 +77,28 @@ TEST_F(FileStoreTest, AFailedSaveStaysPendingAndIsReported) {
     EXPECT_TRUE(logs.contains("cannot write"));
 }
 
+TEST_F(FileStoreTest, ASaveThatCannotReachTheDiskKeepsTheOldFile) {
+    {
+        rt::FileStore s(file, log);
+        s.setInt("winCount", 5);
+        ASSERT_TRUE(s.flush());
+    }
+    std::vector<fs::path> synced;
+    bool diskOk = false;
+    rt::FileStore s(file, log, [&](const fs::path& p) {
+        synced.push_back(p);
+        return diskOk;
+    });
+    s.setInt("winCount", 6);
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0].filename(), "settings.json.tmp");  // the new file, before the rename
+    EXPECT_EQ(rt::FileStore(file, log).getInt("winCount"), 5);
+    diskOk = true;
+    EXPECT_TRUE(s.flush());  // still pending, so the retry saves it
+    EXPECT_EQ(rt::FileStore(file, log).getInt("winCount"), 6);
+}
+
 TEST(MemoryStore, DeleteAllAndHasKey) {
     rt::MemoryStore s;
     s.setString("a", "x");
