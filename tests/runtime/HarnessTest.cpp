@@ -1,6 +1,9 @@
 // ludo::testing on a tiny screen of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "LudoTesting.h"
 #include "scene/AudioSource.h"
 #include "scene/Button.h"
@@ -63,4 +66,16 @@ TEST(Harness, TheDocumentedExampleRuns) {
     game.stepSeconds(0.5);
     EXPECT_EQ(game.soundsPlayed().front(), "intro");
     EXPECT_TRUE(GameController::_instance->turnHandedOver());
+}
+
+TEST(Platform, VersionAndContentFolderComeFromTheBuild) {
+    rt::Platform platform;
+    const std::string v = platform.versionText();
+    int major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(std::sscanf(v.c_str(), "%d.%d.%d", &major, &minor, &patch), 3) << v;
+    EXPECT_TRUE(std::filesystem::exists(platform.readOnlyFolder() / "pictures" / "board" / "board.svg"));
+    EXPECT_TRUE(std::filesystem::exists(platform.readOnlyFolder() / "sounds" / "music.ogg"));
+    EXPECT_FALSE(platform.quitRequested());
+    platform.quit();
+    EXPECT_TRUE(platform.quitRequested());
 }
