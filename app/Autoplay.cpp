@@ -15,29 +15,55 @@ namespace autoplay {
 
 namespace {
 
-// Counts what happens and remembers the last event for failure reports.
+// Counts what happens and remembers the last event for failure reports; the
+// report's text is only made when one is needed.
 class Recorder : public MatchObserver {
 public:
     explicit Recorder(MatchResult& r) : r_(r) {}
-    void onTurnPrepared(int t) override { ++r_.turns; last = "turn prepared for turn index " + std::to_string(t); ++events; }
-    void onMoveStarted(PlayerController& p) override {
-        if (p.atFinalHome) finishedMoved = p.color + " piece " + std::to_string(p.pieceNumber);
-        ++r_.moves;
-        last = "move of " + p.color + " piece " + std::to_string(p.pieceNumber);
-        ++events;
+    void onTurnPrepared(int t) override {
+        ++r_.turns;
+        note("turn prepared for turn index", nullptr, t);
     }
-    void onStep(PlayerController& p) override { last = "step of " + p.color + " to square " + std::to_string(p.boardPoint); ++events; }
-    void onCapture(PlayerController& p) override { ++r_.captures; last = "capture of " + p.color + " piece " + std::to_string(p.pieceNumber); ++events; }
-    void onMoveClosed() override { last = "move closed"; ++events; }
-    void onGameOver() override { over = true; last = "game over"; ++events; }
+    void onMoveStarted(PlayerController& p) override {
+        if (p.atFinalHome && !finishedMoved) finishedMoved = &p;
+        ++r_.moves;
+        note("move of", &p, -1);
+    }
+    void onStep(PlayerController& p) override { note("step to square", &p, p.boardPoint); }
+    void onCapture(PlayerController& p) override {
+        ++r_.captures;
+        note("capture of", &p, -1);
+    }
+    void onMoveClosed() override { note("move closed", nullptr, -1); }
+    void onGameOver() override {
+        over = true;
+        note("game over", nullptr, -1);
+    }
 
-    std::string last = "match start";
-    std::string finishedMoved;
+    // The last event, in words.
+    std::string last() const {
+        std::string s = what_;
+        if (piece_) s += " " + describe(*piece_);
+        if (value_ >= 0) s += " " + std::to_string(value_);
+        return s;
+    }
+    static std::string describe(const PlayerController& p) { return p.color + " piece " + std::to_string(p.pieceNumber); }
+
+    const PlayerController* finishedMoved = nullptr;
     long events = 0;
     bool over = false;
 
 private:
+    void note(const char* what, const PlayerController* piece, int value) {
+        what_ = what;
+        piece_ = piece;
+        value_ = value;
+        ++events;
+    }
     MatchResult& r_;
+    const char* what_ = "match start";
+    const PlayerController* piece_ = nullptr;
+    int value_ = -1;
 };
 
 bool isHumanTurn(const GameController& gc) { return !gc.isComputer || gc.currentTurn == 0; }
@@ -57,9 +83,9 @@ rt::Object* rollControlToTap(GameController& gc) {
 // A point where a tap reaches a piece marked as movable, if any is marked.
 bool markedPieceTap(rt::Runtime& rt, GameController& gc, rt::Random& choice, rt::Vec2& point) {
     std::vector<PlayerController*> marked;
-    for (int seat = 1; seat <= 4; ++seat)
-        for (rt::Object* o : gc.piecesOfSeat(seat))
-            if (auto* p = o->get<PlayerController>(); p->isActiveAndEnabled()) marked.push_back(p);
+    for (const std::string& colour : GameObj::COLORS)
+        for (PlayerController* p : gc.seatPieces(colour))
+            if (p->isActiveAndEnabled()) marked.push_back(p);
     if (marked.empty()) return false;
     // Pieces sharing a square overlap: try points across the chosen piece until one reaches it.
     size_t first = size_t(choice.range(0, int(marked.size())));
@@ -119,9 +145,9 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
         rt.frame(dt);
         rt.endFrame();
         ++result.frames;
-        if (!rec.finishedMoved.empty()) {
+        if (rec.finishedMoved) {
             result.ok = false;
-            result.error = "a finished piece moved: " + rec.finishedMoved;
+            result.error = "a finished piece moved: " + Recorder::describe(*rec.finishedMoved);
             break;
         }
         if (o.checkInvariants && rec.events != checkedAt) {
@@ -134,7 +160,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
             }
         }
     }
-    result.event = rec.last;
+    result.event = rec.last();
     result.gameSeconds = rt.clock().time() - started;
     for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
     if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};

@@ -13,6 +13,15 @@ bool toInt(const char* s, long lo, long hi, long& out) {
     return true;
 }
 
+// Seconds in [lo, hi]; `lo` itself only when `loIncluded`.
+bool toSeconds(const char* s, double lo, bool loIncluded, double hi, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (!end || *end || v > hi || v < lo || (!loIncluded && v == lo)) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -71,16 +80,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             o.screen = v;
         } else if (a == "--step") {
             const char* v = value("seconds");
-            if (!v) return std::nullopt;
-            char* end = nullptr;
-            o.step = std::strtod(v, &end);
-            if (!end || *end || o.step < 0 || o.step > 36000) { error = "--step takes seconds"; return std::nullopt; }
+            if (!v || !toSeconds(v, 0, true, 36000, o.step)) { error = "--step takes seconds"; return std::nullopt; }
         } else if (a == "--quit-after") {
             const char* v = value("seconds");
-            if (!v) return std::nullopt;
-            char* end = nullptr;
-            o.quitAfter = std::strtod(v, &end);
-            if (!end || *end || o.quitAfter <= 0) { error = "--quit-after takes seconds"; return std::nullopt; }
+            if (!v || !toSeconds(v, 0, false, 1e9, o.quitAfter)) { error = "--quit-after takes seconds"; return std::nullopt; }
         } else if (a == "--screenshot") {
             const char* v = value("a file name");
             if (!v) return std::nullopt;

@@ -22,19 +22,20 @@ void openMatch(rt::Runtime& runtime) {
     runtime.loadScreenNow("LudoBoard");
 }
 
+// An offscreen window at the reference size, drawn by the software renderer.
+std::unique_ptr<rt::sdl::SdlBackend> openOffscreen(benchmark::State& state) {
+    rt::sdl::BackendOptions bo;
+    bo.offscreen = true;
+    auto backend = rt::sdl::createBackend(bo);
+    if (!backend) state.SkipWithError("no SDL video");
+    return backend;
+}
+
 // One frame (update and draw) of a match in full swing: four seats, pieces
 // moving, the seat marks pulsing.
 void BM_BusyFrameSoftware(benchmark::State& state) {
-    rt::sdl::BackendOptions bo;
-    bo.offscreen = true;
-    bo.softwareRenderer = true;
-    bo.width = 1080;
-    bo.height = 1920;
-    auto backend = rt::sdl::createBackend(bo);
-    if (!backend) {
-        state.SkipWithError("no SDL video");
-        return;
-    }
+    auto backend = openOffscreen(state);
+    if (!backend) return;
     rt::Runtime runtime(backend->services(), 7);
     openMatch(runtime);
     rt::Random choice(3);
@@ -58,13 +59,8 @@ void BM_BusyFrameSoftware(benchmark::State& state) {
 // audio, content, pictures rasterised.
 void BM_StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        rt::sdl::BackendOptions bo;
-        bo.offscreen = true;
-        auto backend = rt::sdl::createBackend(bo);
-        if (!backend) {
-            state.SkipWithError("no SDL video");
-            return;
-        }
+        auto backend = openOffscreen(state);
+        if (!backend) return;
         rt::Runtime runtime(backend->services(), 7);
         openMatch(runtime);
         runtime.frame(rt::Clock::kStep);

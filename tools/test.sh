@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON
 cmake --build build/release -j"$jobs"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON -DLUDO_BUILD_BENCH=OFF \
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON -DLUDO_BUILD_BENCH=OFF -DLUDO_WITH_SDL=ON \
   -DLUDO_AUTOPLAY_MATCHES=40
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"

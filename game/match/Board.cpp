@@ -82,10 +82,7 @@ void GameController::cacheComponents() const {
 }
 
 PlayerController* GameController::getPlayer(int pieceNumber, const std::string& COLOR) const {
-    const int seat = GameObj::GetColorIndex(COLOR);
-    if (seat < 0) return nullptr;
-    if (!cached_) cacheComponents();
-    const auto& list = pieceCtl_[seat];
+    const auto& list = seatPieces(COLOR);
     if (pieceNumber < 0 || size_t(pieceNumber) >= list.size()) return nullptr;
     return list[size_t(pieceNumber)];
 }

@@ -1,30 +1,15 @@
 // The end of a seat's race, the end of the match and the game-over screen.
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
+#include "match/ContentEdits.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "scene/Image.h"
 #include "services/ads/AdsController.h"
 
-namespace {
-
-void setText(rt::Object* parent, const std::string& child, const std::string& text) {
-    if (!parent) return;
-    if (rt::Object* o = parent->child(child))
-        if (auto* t = o->get<rt::Text>()) t->text = text;
-}
-
-void setPicture(rt::Object* o, const rt::Picture& p) {
-    if (!o) return;
-    if (auto* img = o->get<rt::Image>()) img->picture = p;
-}
-
-const rt::Picture& pick(const std::vector<rt::Picture>& list, size_t i) {
-    static const rt::Picture none;
-    return i < list.size() ? list[i] : none;
-}
-
-}  // namespace
+using content_edits::pick;
+using content_edits::setPicture;
+using content_edits::setText;
 
 bool GameController::checkForWin(PlayerController* player) {
     if (!player->atFinalHome) return false;
@@ -44,7 +29,7 @@ bool GameController::CheckForPlayerWin(bool isCompPlayer) {
     if (WinnerTrophy)
         if (rt::Object* badge = WinnerTrophy->child("Winner" + std::to_string(seat))) {
             badge->setActive(true);
-            setPicture(badge, pick(winTrophy, winnerList.size() - 1));
+            setPicture(badge, pick(winTrophy, int(winnerList.size()) - 1));
         }
     if (GameObj::isOnline && GameObj::isLocal) GameObj::winCount += totalPlayers + 1;
     if (totalPlayers != 1) return false;
@@ -100,9 +85,9 @@ void GameController::ShowGameOverScreen() {
                 continue;
             }
             row->setActive(true);
-            setPicture(row->child("Trophy"), pick(trophy, k + 1 < ranked ? k : 3));
+            setPicture(row->child("Trophy"), pick(trophy, k + 1 < ranked ? int(k) : 3));
             int colour = GameObj::GetColorIndex(winnerList[k].Color);
-            setPicture(row->child("PlayerImage"), colour >= 0 ? pick(playersImage, size_t(colour)) : rt::Picture{});
+            setPicture(row->child("PlayerImage"), colour >= 0 ? pick(playersImage, colour) : rt::Picture{});
             setText(row, "WinnerName", winnerList[k].Name);
         }
     } else {

@@ -86,6 +86,9 @@ public:
         return *tileCtl_[size_t(index)];
     }
     std::vector<rt::Object*>& piecesOfSeat(int seat);
+    // The four pieces of the seat with this board colour, in piece order; none for other names.
+    const std::vector<PlayerController*>& seatPieces(const std::string& colour) const;
+
     // The seat (1..4) whose pieces have this board colour; 0 for none.
     static int seatOfColour(const std::string& colour);
 
@@ -141,8 +144,12 @@ public:
 private:
     void stepBack();
     void markSeat(int seat);
-    // The four pieces of the seat with this board colour, in piece order; none for other names.
-    const std::vector<PlayerController*>& seatPieces(const std::string& colour) const;
+    // Set-up: the turn index of seat 1..4, or -1 when it is not in play.
+    int turnOfSeat(int seat) const;
+    // Set-up: seat s + 1's corner, highlights and display piece in a colour index.
+    void colourSeat(int s, int colour);
+    // Set-up: the pictures of seat s + 1's pieces in a colour index.
+    void colourPieces(int s, int colour);
     DiceController& diceOf(int seat) const;
     // The square and piece components never change once the screen is built;
     // looking them up once keeps the move logic off the component search.
@@ -155,6 +162,11 @@ private:
     mutable const rt::Object* pieceParent_ = nullptr;
     mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
     void placePiece(rt::Object& piece, rt::Vec3 world) const;
+    // Screen position of square `index`.
+    rt::Vec3 squareAt(int index) const {
+        if (!cached_) cacheComponents();
+        return tileAt_[size_t(index)];
+    }
     // The corner and seat-display highlight images of seats 1..4 (entry seat - 1).
     mutable std::vector<rt::Image*> cornerGlow_, hubGlow_;
     mutable std::vector<PlayerController*> pieceCtl_[4];

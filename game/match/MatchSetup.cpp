@@ -2,11 +2,16 @@
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/BGHudController.h"
+#include "match/ContentEdits.h"
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
 #include "scene/Image.h"
+
+using content_edits::makeTransparent;
+using content_edits::pick;
+using content_edits::setPicture;
 
 namespace {
 
@@ -17,28 +22,32 @@ std::vector<int> seatsInPlay(int numOfPlayer) {
     return {1, 2, 3, 4};
 }
 
-void setPicture(rt::Object* o, const rt::Picture& p) {
-    if (!o) return;
-    if (auto* img = o->get<rt::Image>()) img->picture = p;
-}
-
-void makeTransparent(rt::Object* o) {
-    if (!o) return;
-    if (auto* img = o->get<rt::Image>()) img->color.a = 0;
-}
-
 void setLabel(rt::Object* names, int seat, const std::string& text) {
-    if (!names) return;
-    if (rt::Object* label = names->child("Player" + std::to_string(seat) + "Text"))
-        if (auto* t = label->get<rt::Text>()) t->text = text;
-}
-
-const rt::Picture& pick(const std::vector<rt::Picture>& list, int index) {
-    static const rt::Picture none;
-    return index >= 0 && size_t(index) < list.size() ? list[size_t(index)] : none;
+    content_edits::setText(names, "Player" + std::to_string(seat) + "Text", text);
 }
 
 }  // namespace
+
+int GameController::turnOfSeat(int seat) const {
+    std::vector<int> seats = seatsInPlay(numOfPlayer);
+    auto at = std::find(seats.begin(), seats.end(), seat);
+    return at == seats.end() ? -1 : int(at - seats.begin());
+}
+
+void GameController::colourSeat(int s, int colour) {
+    setPicture(Layout->child("layout" + std::to_string(s + 1)), pick(layout, colour));
+    makeTransparent(Layout->child("Highlighter" + std::to_string(s + 1)));
+    rt::Object* hub = bgHubs[size_t(s)];
+    makeTransparent(hub->child("Highlighter"));
+    setPicture(hub->child("player"), pick(playersImage, colour));
+}
+
+void GameController::colourPieces(int s, int colour) {
+    for (rt::Object* piece : piecesOfSeat(s + 1)) {
+        setPicture(piece->child("Player"), pick(playersImage, colour));
+        setPicture(piece->child("Indicator"), pick(indicator, colour));
+    }
+}
 
 void GameController::onScreenLoaded() {
     if (AudioController::_instance) AudioController::_instance->PlayIntroSound();
@@ -90,24 +99,15 @@ void GameController::setLudoBoardForCompMode() {
     int c = GameObj::GetColorIndex(GameObj::SelectedColor);
     if (c < 0) c = 0;  // a colour the store should not hold: keep the board unturned
     playColor.assign(size_t(numOfPlayer), std::string());
-    std::vector<int> seats = seatsInPlay(numOfPlayer);
     for (int s = 0; s < 4; ++s) {
         int shown = (c + s) % 4;
-        setPicture(Layout->child("layout" + std::to_string(s + 1)), pick(layout, shown));
-        makeTransparent(Layout->child("Highlighter" + std::to_string(s + 1)));
-        rt::Object* hub = bgHubs[size_t(s)];
-        hub->get<BGHudController>()->SetHudImage(shown);
-        makeTransparent(hub->child("Highlighter"));
-        setPicture(hub->child("player"), pick(playersImage, shown));
-        auto at = std::find(seats.begin(), seats.end(), s + 1);
-        if (at == seats.end()) continue;
-        size_t t = size_t(at - seats.begin());
+        colourSeat(s, shown);
+        bgHubs[size_t(s)]->get<BGHudController>()->SetHudImage(shown);
+        int t = turnOfSeat(s + 1);
+        if (t < 0) continue;
         setLabel(playerNames, s + 1, kNames[numOfPlayer - 2][s]);
-        for (rt::Object* piece : piecesOfSeat(s + 1)) {
-            setPicture(piece->child("Player"), pick(playersImage, shown));
-            setPicture(piece->child("Indicator"), pick(indicator, shown));
-        }
-        playColor[t] = GameObj::COLORS[size_t(shown)];
+        colourPieces(s, shown);
+        playColor[size_t(t)] = GameObj::COLORS[size_t(shown)];
     }
 }
 
@@ -118,26 +118,18 @@ void GameController::setLudoBoardForLocalMode() {
     std::vector<const GameObj::player*> R;
     if (numOfPlayer == 2) R = {&d[0], &d[2], &d[1], &d[3]};
     else R = {&d[0], &d[1], &d[2], &d[3]};
-    std::vector<int> seats = seatsInPlay(numOfPlayer);
     for (int s = 0; s < 4; ++s) {
         int cs = GameObj::GetColorIndex(R[size_t(s)]->Color);
         if (cs < 0) cs = s;  // an unknown colour shows the seat's own
-        setPicture(Layout->child("layout" + std::to_string(s + 1)), pick(layout, cs));
-        makeTransparent(Layout->child("Highlighter" + std::to_string(s + 1)));
-        rt::Object* hub = bgHubs[size_t(s)];
-        if (numOfPlayer >= 3) hub->get<BGHudController>()->SetHudImage(cs);
-        makeTransparent(hub->child("Highlighter"));
-        setPicture(hub->child("player"), pick(playersImage, cs));
-        auto at = std::find(seats.begin(), seats.end(), s + 1);
-        if (at == seats.end()) continue;
-        size_t t = size_t(at - seats.begin());
-        if (numOfPlayer == 2) hub->get<BGHudController>()->SetHudImage(cs);
-        setLabel(playerNames, s + 1, d[t].Name);
-        for (rt::Object* piece : piecesOfSeat(s + 1)) {
-            setPicture(piece->child("Player"), pick(playersImage, cs));
-            setPicture(piece->child("Indicator"), pick(indicator, cs));
-        }
-        playColor[t] = GameObj::COLORS[size_t(cs)];
+        colourSeat(s, cs);
+        auto* hud = bgHubs[size_t(s)]->get<BGHudController>();
+        if (numOfPlayer >= 3) hud->SetHudImage(cs);
+        int t = turnOfSeat(s + 1);
+        if (t < 0) continue;
+        if (numOfPlayer == 2) hud->SetHudImage(cs);
+        setLabel(playerNames, s + 1, d[size_t(t)].Name);
+        colourPieces(s, cs);
+        playColor[size_t(t)] = GameObj::COLORS[size_t(cs)];
     }
 }
 
@@ -145,21 +137,13 @@ void GameController::setOnlinePlayers() {
     numOfPlayer = totalPlayers = GameObj::numOfPlayers;
     playColor.assign(size_t(std::max(0, numOfPlayer)), std::string());
     int c = std::max(0, GameObj::GetColorIndex(GameObj::SelectedColor));
-    std::vector<int> seats = seatsInPlay(numOfPlayer);
     for (int s = 0; s < 4; ++s) {
         int shown = (s + c) % 4;
-        setPicture(Layout->child("layout" + std::to_string(s + 1)), pick(layout, shown));
-        makeTransparent(Layout->child("Highlighter" + std::to_string(s + 1)));
-        rt::Object* hub = bgHubs[size_t(s)];
-        makeTransparent(hub->child("Highlighter"));
-        setPicture(hub->child("player"), pick(playersImage, shown));
-        auto at = std::find(seats.begin(), seats.end(), s + 1);
-        if (at == seats.end() || size_t(at - seats.begin()) >= playColor.size()) continue;
-        for (rt::Object* piece : piecesOfSeat(s + 1)) {
-            setPicture(piece->child("Player"), pick(playersImage, shown));
-            setPicture(piece->child("Indicator"), pick(indicator, shown));
-        }
-        playColor[size_t(at - seats.begin())] = GameObj::COLORS[size_t(shown)];
+        colourSeat(s, shown);
+        int t = turnOfSeat(s + 1);
+        if (t < 0 || size_t(t) >= playColor.size()) continue;
+        colourPieces(s, shown);
+        playColor[size_t(t)] = GameObj::COLORS[size_t(shown)];
     }
     invoke("initPlayers", 0.1);
 }

@@ -81,7 +81,7 @@ void GameController::setPlayerToOrigin(PlayerController* player) {
 void GameController::playAnimationToOrigin(PlayerController* player) {
     runtime()
         .tweens()
-        .move(player->object(), tiles[size_t(player->startAt)]->position(), 0.3)
+        .move(player->object(), squareAt(player->startAt), 0.3)
         .onComplete([this, player] { playerAnimationCompleted(player); });
 }
 
@@ -116,7 +116,7 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
 
 void GameController::playAnimationOfMove(PlayerController* p, int currBoardPt, int currPt, int) {
     auto& tw = runtime().tweens();
-    tw.jump(p->object(), tiles[size_t(currBoardPt)]->position(), 35 * boardUnit, 1, 0.3)
+    tw.jump(p->object(), squareAt(currBoardPt), 35 * boardUnit, 1, 0.3)
         .onComplete([this, p, currPt] { calculatePlayerScore(p, currPt + 1); });
     tw.scale(p->object(), 1.3f, 0.15).loops(2, rt::LoopType::Yoyo);
 }
@@ -178,7 +178,7 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
             for (PlayerController* p : seatPieces(player->color)) stillOnTheWay = stillOnTheWay || !p->atFinalHome;
             if (stillOnTheWay) stepBack();
         } else if (checkPlayerKillOtherPlayer(player)) {
-            player->object().setPosition(tiles[size_t(player->boardPoint)]->position());
+            placePiece(player->object(), squareAt(player->boardPoint));
             player->object().localScale = {1, 1, 1};
             stepBack();
             return;
@@ -217,7 +217,7 @@ void GameController::playAnimationBackToHome(PlayerController* q) {
     if (q->score >= 1) {
         q->boardPoint = q->boardPoint - 1 < 0 ? 51 : q->boardPoint - 1;
         q->score -= 1;
-        tw.move(q->object(), tiles[size_t(q->boardPoint)]->position(), 0.05).onComplete([this, q] { playAnimationBackToHome(q); });
+        tw.move(q->object(), squareAt(q->boardPoint), 0.05).onComplete([this, q] { playAnimationBackToHome(q); });
         return;
     }
     q->activated = false;
@@ -226,7 +226,7 @@ void GameController::playAnimationBackToHome(PlayerController* q) {
     std::erase(walkingBack_, q);
     q->score = 0;
     q->object().localScale = {1, 1, 1};
-    tw.move(q->object(), tiles[size_t(q->homeAt)]->position(), 0.2).onComplete([this] { OnKillCompleted(); });
+    tw.move(q->object(), squareAt(q->homeAt), 0.2).onComplete([this] { OnKillCompleted(); });
 }
 
 void GameController::OnKillCompleted() {

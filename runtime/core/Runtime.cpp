@@ -93,14 +93,27 @@ void Runtime::performScreenLoad(std::string name) {
     runStarts();
 }
 
+namespace {
+void collectComponents(const Object& o, std::vector<Component*>& out) {
+    for (auto& c : o.components()) out.push_back(c.get());
+    for (size_t i = 0; i < o.childCount(); ++i) collectComponents(o.childAt(i), out);
+}
+
+// Drawing order: an object's components, then its children in order.
+void drawTree(Object& o, Painter& painter) {
+    if (!o.activeSelf()) return;
+    for (size_t i = 0; i < o.components().size(); ++i) {
+        Component& c = *o.components()[i];
+        if (c.enabled()) c.draw(painter);
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), painter);
+}
+}  // namespace
+
 std::vector<Component*> Runtime::allComponents() const {
-    // A snapshot: hooks called over it may add or destroy components.
+    // A snapshot: hooks called over it may add components (destruction waits for the frame's end).
     std::vector<Component*> all;
-    std::function<void(Object&)> collect = [&](Object& o) {
-        for (auto& c : o.components()) all.push_back(c.get());
-        for (size_t i = 0; i < o.childCount(); ++i) collect(o.childAt(i));
-    };
-    collect(*root_);
+    collectComponents(*root_, all);
     return all;
 }
 
@@ -118,7 +131,6 @@ void Runtime::runStarts() {
 }
 
 void Runtime::frame(double dt) {
-    inFrame_ = true;
     const bool hadInput = input_.hasPending();
     const size_t pendingBefore = scheduler_.pendingCount();
     const double dueIn = scheduler_.nextEventIn();
@@ -137,20 +149,9 @@ void Runtime::frame(double dt) {
     tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
     quiet_ = !hadInput && !tweening && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
              destroyQueue_.empty() && pendingScreen_.empty();
-    inFrame_ = false;
 }
 
-void Runtime::draw(Painter& painter) {
-    std::function<void(Object&)> walk = [&](Object& o) {
-        if (!o.activeSelf()) return;
-        for (size_t i = 0; i < o.components().size(); ++i) {
-            Component& c = *o.components()[i];
-            if (c.enabled()) c.draw(painter);
-        }
-        for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i));
-    };
-    walk(*root_);
-}
+void Runtime::draw(Painter& painter) { drawTree(*root_, painter); }
 
 void Runtime::endFrame() {
     scheduler_.resumeEndOfFrame();

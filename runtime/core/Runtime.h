@@ -147,7 +147,6 @@ private:
     uint64_t activationEpoch_ = 1, startsCheckedAt_ = 0;
     bool quiet_ = false;
     bool building_ = false;
-    bool inFrame_ = false;
 };
 
 }  // namespace rt

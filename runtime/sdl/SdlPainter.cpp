@@ -3,8 +3,6 @@
 #include <SDL_image.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +28,14 @@ std::string findFont(bool bold) {
 }
 
 constexpr uint64_t kKeepFrames = 600;  // about ten seconds unused
+
+Uint8 channel(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+
+// Colour and opacity applied when the texture is copied.
+void tintTexture(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(t, channel(c.a));
+}
 
 }  // namespace
 
@@ -108,16 +114,31 @@ SDL_Surface* turned(SDL_Surface* s, int turns) {
 }
 }  // namespace
 
+SdlPainter::Cached* SdlPainter::remember(Cached& slot, SDL_Surface* s) {
+    slot.lastUsed = frame_;
+    if (s) {
+        slot.w = s->w;
+        slot.h = s->h;
+        slot.opaque = opaque(s);
+        slot.texture = upload(s);
+    }
+    return slot.texture ? &slot : nullptr;
+}
+
+template <class Cache, class Key>
+SdlPainter::Cached* SdlPainter::lookUp(Cache& cache, const Key& key, bool& found) {
+    auto it = cache.find(key);
+    found = it != cache.end();
+    if (!found) return nullptr;
+    it->second.lastUsed = frame_;
+    return it->second.texture ? &it->second : nullptr;
+}
+
 SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int quarterTurns) {
     auto key = std::make_tuple(id, w, h, quarterTurns);
-    auto it = pictures_.find(key);
-    if (it != pictures_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
-    }
+    bool found = false;
+    if (Cached* c = lookUp(pictures_, key, found); found) return c;
     SDL_Surface* s = nullptr;
-    ++rasterised_;
-    if (std::getenv("LUDO_TRACE_RASTER")) std::fprintf(stderr, "raster %s %dx%d\n", id.c_str(), w, h);
     auto svg = folder_ / (id + ".svg");
     auto png = folder_ / (id + ".png");
     if (std::filesystem::exists(svg)) {
@@ -128,19 +149,12 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
         s = IMG_Load(png.string().c_str());
     }
     if (s && quarterTurns) s = turned(s, quarterTurns);
-    Cached c;
-    if (s) {
-        c.w = s->w;
-        c.h = s->h;
-        c.opaque = opaque(s);
-        c.texture = upload(s);
-    } else if (!missing_[id]) {
+    if (!s && !missing_[id]) {
         missing_[id] = true;
         log_.warning("picture '" + id + "' is missing or broken: " + SDL_GetError());
     }
-    c.lastUsed = frame_;
-    auto& stored = pictures_[key] = c;
-    return stored.texture ? &stored : nullptr;
+    lastRaster_[id] = frame_;
+    return remember(pictures_[key], s);
 }
 
 void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
@@ -152,23 +166,14 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
     // A picture at rest is rasterised at exactly its size and copied without
     // scaling (the software renderer's fast path); one whose size keeps
     // changing (a scale tween) is drawn from a few cached sizes instead.
-    int w = int(std::lround(px.w)), h = int(std::lround(px.h));
+    int w = std::max(1, int(std::lround(px.w))), h = std::max(1, int(std::lround(px.h)));
     int q = std::max(0, quarter);
-    Cached* c = nullptr;
-    auto exact = pictures_.find(std::make_tuple(p.id, w, h, q));
-    if (exact != pictures_.end()) {
-        exact->second.lastUsed = frame_;
-        c = exact->second.texture ? &exact->second : nullptr;
-    } else {
-        uint64_t& last = lastRaster_[p.id];
-        bool animating = last + 30 > frame_ && last != 0;
-        c = animating ? picture(p.id, bucket(px.w), bucket(px.h), q) : picture(p.id, std::max(1, w), std::max(1, h), q);
-        if (!animating) last = frame_ + 1;
-    }
+    bool rasterisedLately = false;
+    if (auto last = lastRaster_.find(p.id); last != lastRaster_.end()) rasterisedLately = last->second + 30 > frame_;
+    bool exact = pictures_.count(std::make_tuple(p.id, w, h, q)) > 0;
+    Cached* c = exact || !rasterisedLately ? picture(p.id, w, h, q) : picture(p.id, bucket(px.w), bucket(px.h), q);
     if (!c) return;
-    auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-    SDL_SetTextureColorMod(c->texture, ch(tint.r), ch(tint.g), ch(tint.b));
-    SDL_SetTextureAlphaMod(c->texture, ch(tint.a));
+    tintTexture(c->texture, tint);
     if (c->opaque) SDL_SetTextureBlendMode(c->texture, tint.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     if (quarter < 0) {
         SDL_RenderCopyExF(renderer_, c->texture, nullptr, &px, degrees, nullptr, SDL_FLIP_NONE);
@@ -193,23 +198,12 @@ TTF_Font* SdlPainter::font(int px, bool bold) {
 
 SdlPainter::Cached* SdlPainter::text(const std::string& s, int px, bool bold) {
     auto key = std::make_tuple(s, px, bold);
-    auto it = texts_.find(key);
-    if (it != texts_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
-    }
-    Cached c;
-    if (TTF_Font* f = font(px, bold)) {
-        // Rendered white; the colour is applied when drawn.
-        if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
-            c.w = surf->w;
-            c.h = surf->h;
-            c.texture = upload(surf);
-        }
-    }
-    c.lastUsed = frame_;
-    auto& stored = texts_[key] = c;
-    return stored.texture ? &stored : nullptr;
+    bool found = false;
+    if (Cached* c = lookUp(texts_, key, found); found) return c;
+    SDL_Surface* surf = nullptr;
+    // Rendered white; the colour is applied when drawn.
+    if (TTF_Font* f = font(px, bold)) surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+    return remember(texts_[key], surf);
 }
 
 void SdlPainter::drawText(std::string_view str, const Rect& box, const TextStyle& style) {
@@ -226,9 +220,7 @@ void SdlPainter::drawText(std::string_view str, const Rect& box, const TextStyle
     if (style.align == TextAlign::Left) x = area.x;
     if (style.align == TextAlign::Right) x = area.x + area.w - w;
     SDL_FRect dst{x, area.y + (area.h - h) / 2, w, h};
-    auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-    SDL_SetTextureColorMod(c->texture, ch(style.color.r), ch(style.color.g), ch(style.color.b));
-    SDL_SetTextureAlphaMod(c->texture, ch(style.color.a));
+    tintTexture(c->texture, style.color);
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
 }
 
@@ -239,19 +231,15 @@ void SdlPainter::drawOverlayText(const std::string& s, int x, int y, int pixelSi
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
     SDL_RenderFillRect(renderer_, &bg);
-    SDL_SetTextureColorMod(c->texture, 180, 255, 160);
-    SDL_SetTextureAlphaMod(c->texture, 255);
+    tintTexture(c->texture, Color::rgb(0xB4FFA0));
     SDL_Rect dst{x, y, c->w, c->h};
     SDL_RenderCopy(renderer_, c->texture, nullptr, &dst);
 }
 
 SdlPainter::Cached* SdlPainter::roundedRect(int w, int h, int radius) {
     auto key = std::make_tuple(w, h, radius);
-    auto it = shapes_.find(key);
-    if (it != shapes_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture ? &it->second : nullptr;
-    }
+    bool found = false;
+    if (Cached* c = lookUp(shapes_, key, found); found) return c;
     std::ostringstream svg;
     svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h << "'><rect width='" << w
         << "' height='" << h << "' rx='" << radius << "' fill='#ffffff'/></svg>";
@@ -259,30 +247,20 @@ SdlPainter::Cached* SdlPainter::roundedRect(int w, int h, int radius) {
     SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), int(doc.size()));
     SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
-    Cached c;
-    if (s) {
-        c.w = s->w;
-        c.h = s->h;
-        c.texture = upload(s);
-    }
-    c.lastUsed = frame_;
-    auto& stored = shapes_[key] = c;
-    return stored.texture ? &stored : nullptr;
+    return remember(shapes_[key], s);
 }
 
 void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
     SDL_FRect px = toPixels(r);
-    auto ch = [](float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
     if (radius <= 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, ch(color.r), ch(color.g), ch(color.b), ch(color.a));
+        SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
         SDL_RenderFillRectF(renderer_, &px);
         return;
     }
     Cached* c = roundedRect(bucket(px.w), bucket(px.h), int(std::lround(radius * scale_ * bucket(px.w) / std::max(1.f, px.w))));
     if (!c) return;
-    SDL_SetTextureColorMod(c->texture, ch(color.r), ch(color.g), ch(color.b));
-    SDL_SetTextureAlphaMod(c->texture, ch(color.a));
+    tintTexture(c->texture, color);
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
 }
 

@@ -32,9 +32,6 @@ public:
     void popClip() override;
     // Text in pixel coordinates, for the performance overlay.
     void drawOverlayText(const std::string& text, int x, int y, int pixelSize);
-    // Pictures rasterised so far (cache misses).
-    size_t rasterised() const { return rasterised_; }
-    size_t cachedTextures() const { return pictures_.size() + texts_.size() + shapes_.size(); }
     // Drops textures not used for a while.
     void endFrame();
 
@@ -50,6 +47,11 @@ private:
     Cached* text(const std::string& s, int px, bool bold);
     Cached* roundedRect(int w, int h, int radius);
     TTF_Font* font(int px, bool bold);
+    // Fills a cache slot from a surface (freed); null when there is none.
+    Cached* remember(Cached& slot, SDL_Surface* s);
+    // The cached entry for `key`; `found` tells a cached failure from a miss.
+    template <class Cache, class Key>
+    Cached* lookUp(Cache& cache, const Key& key, bool& found);
     SDL_Texture* upload(SDL_Surface* s);
     void applyClip();
 
@@ -58,13 +60,12 @@ private:
     Log& log_;
     float scale_ = 1, ox_ = 0, oy_ = 0;
     uint64_t frame_ = 0;
-    size_t rasterised_ = 0;
     std::map<std::tuple<std::string, int, int, int>, Cached> pictures_;
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
     std::map<std::tuple<int, int, int>, Cached> shapes_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
-    std::map<std::string, uint64_t> lastRaster_;  // frame (+1) of each picture's last exact rasterisation
+    std::map<std::string, uint64_t> lastRaster_;  // frame each picture was last rasterised in
     std::string regularFont_, boldFont_;
     std::vector<SDL_Rect> clips_;
     SDL_Rect screen_{0, 0, 0, 0};
