@@ -140,8 +140,12 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
             result.error = "stalled: nothing is due and nothing can be tapped";
             break;
         }
+        // Idle frames are skipped up to the one before the next event, which
+        // then runs as a frame of its own: tweens take their start values in
+        // their first frame and events fall in the same frames as in real play.
         double dt = rt::Clock::kStep;
-        if (o.skipIdle && !acted && wait > rt::Clock::kStep) dt = std::ceil(wait / rt::Clock::kStep - 1e-6) * rt::Clock::kStep;
+        if (o.skipIdle && !acted && wait > 2 * rt::Clock::kStep)
+            dt = (std::ceil(wait / rt::Clock::kStep - 1e-6) - 1) * rt::Clock::kStep;
         rt.frame(dt);
         rt.endFrame();
         ++result.frames;

@@ -128,6 +128,9 @@ public:
     bool checkPlayerKillOtherPlayer(PlayerController* p);
     void playAnimationBackToHome(PlayerController* player);
     void OnKillCompleted();
+    // True while a piece enters or walks: until the move closes, squares it
+    // has left are not laid out again.
+    bool moveInProgress() const { return moving_; }
     // Pieces on their way back to the yard after a capture (in no square's list).
     const std::vector<PlayerController*>& walkingBack() const { return walkingBack_; }
 
@@ -172,6 +175,7 @@ private:
     mutable std::vector<PlayerController*> pieceCtl_[4];
     bool turnHandedOver_ = false;
     bool gameOver_ = false;
+    bool moving_ = false;
     int skipsInARow_ = 0;
     std::vector<PlayerController*> walkingBack_;
 };

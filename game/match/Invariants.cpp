@@ -1,6 +1,8 @@
 #include "match/Invariants.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "match/GameController.h"
@@ -14,11 +16,22 @@ std::string describe(const PlayerController& p) {
            std::to_string(p.boardPoint) + ")";
 }
 
-int expectedSquare(const PlayerController& p) {
-    if (!p.activated) return p.homeAt;
-    if (p.score <= 50) return (p.startAt + p.score) % 52;
-    if (p.score <= 55) return p.finalHomeStartAt + p.score - 51;
-    return p.finalHomeAt;
+// Every piece on a square of n pieces is drawn at 1/n + 0.3 of its size, a lone one at 1.
+std::string checkSizes(GameController& gc) {
+    for (size_t i = 0; i < gc.tiles.size(); ++i) {
+        const auto& list = gc.tile(int(i)).listOfPlayer;
+        if (list.empty()) continue;
+        const float expected = list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
+        for (const PlayerController* p : list) {
+            const rt::Vec3 s = p->object().localScale;
+            if (std::abs(s.x - expected) > 1e-3f || std::abs(s.y - expected) > 1e-3f) {
+                char size[64];
+                std::snprintf(size, sizeof size, "%.3f x %.3f, not %.3f", s.x, s.y, expected);
+                return describe(*p) + " is drawn at " + size + " on a square of " + std::to_string(list.size()) + " pieces";
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ std::string checkBoardInvariants(GameController& gc) {
             if (!p.activated && p.score != 0) return describe(p) + " is in its yard with a score";
             if (p.atFinalHome != (p.score == 56)) return describe(p) + " disagrees with its final-home flag";
             if (p.isAtFinalPath != (p.score >= 51)) return describe(p) + " disagrees with its home-column flag";
-            if (p.boardPoint != expectedSquare(p)) return describe(p) + " stands where its score does not lead";
+            if (p.boardPoint != p.expectedSquare()) return describe(p) + " stands where its score does not lead";
             bool walking = std::find(gc.walkingBack().begin(), gc.walkingBack().end(), &p) != gc.walkingBack().end();
             if (walking) {
                 if (listed) return describe(p) + " is walking back but listed on square " + std::to_string(listedOn);
@@ -63,5 +76,7 @@ std::string checkBoardInvariants(GameController& gc) {
             if (listedOn != p.boardPoint) return describe(p) + " is listed on square " + std::to_string(listedOn);
         }
     }
+    // A walk lays squares out as it goes; sizes hold once no piece is on its way.
+    if (!gc.moveInProgress()) return checkSizes(gc);
     return {};
 }

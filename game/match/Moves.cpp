@@ -70,6 +70,7 @@ void GameController::deactiveAllPlayers() {
 }
 
 void GameController::setPlayerToOrigin(PlayerController* player) {
+    moving_ = true;
     player->activated = true;
     PlayerController* entry = playerToRemoveFromTile(player);
     player->boardPoint = player->startAt;
@@ -86,6 +87,7 @@ void GameController::playAnimationToOrigin(PlayerController* player) {
 }
 
 void GameController::calculatePlayerScore(PlayerController* player, int k) {
+    moving_ = true;
     if (diceNum < k) {
         // The safe chime belongs to the track's safe squares: a walk that ends in
         // the home column is safe anyway, and taking its index modulo 52 would
@@ -99,16 +101,9 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
     CheckTilesContainsMorePlayer();
     PlayerController* entry = playerToRemoveFromTile(player);
     int prev = player->boardPoint;
-    if (player->score <= 50) {
-        player->boardPoint = (player->boardPoint + 1) % 52;
-    } else if (player->score <= 55) {
-        player->boardPoint = player->finalHomeStartAt + player->score - 51;
-        player->isAtFinalPath = true;
-    } else {
-        player->isAtFinalPath = true;
-        player->atFinalHome = true;
-        player->boardPoint = player->finalHomeAt;
-    }
+    if (player->score >= 51) player->isAtFinalPath = true;
+    if (player->score == 56) player->atFinalHome = true;
+    player->boardPoint = player->squareAtScore(player->score);
     if (entry) tile(player->boardPoint).listOfPlayer.push_back(entry);
     if (observer) observer->onStep(*player);
     playAnimationOfMove(player, player->boardPoint, k, prev);
@@ -116,8 +111,13 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
 
 void GameController::playAnimationOfMove(PlayerController* p, int currBoardPt, int currPt, int) {
     auto& tw = runtime().tweens();
-    tw.jump(p->object(), squareAt(currBoardPt), 35 * boardUnit, 1, 0.3)
-        .onComplete([this, p, currPt] { calculatePlayerScore(p, currPt + 1); });
+    tw.jump(p->object(), squareAt(currBoardPt), 35 * boardUnit, 1, 0.3).onComplete([this, p, currPt] {
+        // The swell ends in this frame too. Whichever of the two finishes
+        // first, the swell must not write its old size back after the square
+        // has been laid out, so it stops here.
+        runtime().tweens().killTweensOf(&p->object());
+        calculatePlayerScore(p, currPt + 1);
+    });
     tw.scale(p->object(), 1.3f, 0.15).loops(2, rt::LoopType::Yoyo);
 }
 
@@ -166,6 +166,7 @@ void GameController::CheckTilesContainsMorePlayer() {
 void GameController::stepBack() { currentTurn = (currentTurn - 1) % numOfPlayer; }
 
 void GameController::playerAnimationCompleted(PlayerController* player) {
+    moving_ = false;
     if (player) {
         CheckTilesContainsMorePlayer();
         CheckUpwardDownwardTiles();

@@ -26,6 +26,17 @@ public:
     std::string color;
     GameController* gameController = nullptr;
 
+    // The path rule: the square this piece stands on at `score` once out of
+    // its yard (0..50 the track from its start square, 51..55 its home
+    // column, 56 its final box).
+    int squareAtScore(int s) const {
+        if (s <= 50) return (startAt + s) % 52;
+        if (s <= 55) return finalHomeStartAt + s - 51;
+        return finalHomeAt;
+    }
+    // Where the path rule puts this piece now: its yard square until it is out.
+    int expectedSquare() const { return activated ? squareAtScore(score) : homeAt; }
+
     // Pieces take no taps until they are marked as movable.
     void start() override { setEnabled(false); }
     // Only a movable piece's picture takes taps, so a piece standing on top of

@@ -33,19 +33,18 @@ protected:
     PlayerController& piece(const std::string& colour, int n) { return *gc().getPlayer(n, colour); }
     TileController& tile(int i) { return gc().tile(i); }
 
-    // Puts a piece at a score (-1: back in its yard), keeping the square lists right.
+    // Puts a piece at a score (-1: back in its yard), keeping the square lists
+    // right, and lays the squares out as the end of a move would.
     void place(PlayerController& p, int score) {
         for (rt::Object* t : gc().tiles) std::erase(t->get<TileController>()->listOfPlayer, &p);
         p.activated = score >= 0;
         p.score = std::max(0, score);
         p.isAtFinalPath = score >= 51;
         p.atFinalHome = score == 56;
-        if (!p.activated) p.boardPoint = p.homeAt;
-        else if (score <= 50) p.boardPoint = (p.startAt + score) % 52;
-        else if (score <= 55) p.boardPoint = p.finalHomeStartAt + score - 51;
-        else p.boardPoint = p.finalHomeAt;
+        p.boardPoint = p.expectedSquare();
         tile(p.boardPoint).listOfPlayer.push_back(&p);
         p.object().setPosition(gc().tiles[size_t(p.boardPoint)]->position());
+        gc().CheckTilesContainsMorePlayer();
     }
 
     // Makes the current turn's value `v` and rolls it as the seat would.

@@ -1,5 +1,6 @@
 // Moves of a human seat: candidates, entering, walking, captures, extra rolls.
 #include "MatchFixture.h"
+#include "match/Invariants.h"
 #include "scene/Image.h"
 
 namespace {
@@ -135,7 +136,43 @@ TEST_F(MovesTest, SafeSquaresProtectAndShareTheSquare) {
     EXPECT_NEAR(red.object().position().x, centre.x + 8 * unit, 0.01);
     EXPECT_NEAR(mover.object().position().x, centre.x - 6 * unit, 0.01);
     EXPECT_NEAR(red.object().localScale.x, 0.8, 1e-6);
+    EXPECT_NEAR(mover.object().localScale.x, 0.8, 1e-6);
     EXPECT_GT(mover.object().siblingIndex(), red.object().siblingIndex());  // the later arrival on top
+}
+
+// The last jump's swell ends in the same frame as the jump; neither order of
+// the two may leave a piece at the size of the square it came from.
+TEST_F(MovesTest, EveryPieceOnTheSquaresAWalkLeavesAndReachesTakesItsCrowdsSize) {
+    struct At { const char* colour; int score; };
+    struct Case { const char* what; int moverFrom; std::vector<At> others; int steps; int from, to; };
+    const Case cases[] = {
+        {"arriving beside one", 5, {{"RED", 47}}, 3, 5, 8},
+        {"stepping off a pair onto an empty square", 8, {{"RED", 47}}, 3, 8, 11},
+        {"arriving beside two", 5, {{"RED", 47}, {"GREEN", 34}}, 3, 5, 8},
+        {"leaving three for one", 8, {{"RED", 47}, {"GREEN", 34}, {"YELLOW", 26}}, 5, 8, 13},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& colour : GameObj::COLORS)
+            for (int n = 0; n < 4; ++n) place(piece(colour, n), -1);
+        PlayerController& mover = piece("BLUE", 0);
+        place(mover, c.moverFrom);
+        for (const At& a : c.others) place(piece(a.colour, 0), a.score);
+        gc().cancelInvoke("setDice");
+        gc().currentTurn = 0;
+        gc().setDice();
+        roll(c.steps);
+        untilNextTurn();
+        ASSERT_EQ(mover.boardPoint, c.to) << c.what;
+        for (int square : {c.from, c.to}) {
+            const auto& list = tile(square).listOfPlayer;
+            const float expected = list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
+            for (const PlayerController* p : list) {
+                EXPECT_NEAR(p->object().localScale.x, expected, 1e-5) << c.what << ": " << p->color << " on " << square;
+                EXPECT_NEAR(p->object().localScale.y, expected, 1e-5) << c.what << ": " << p->color << " on " << square;
+            }
+        }
+        EXPECT_EQ(checkBoardInvariants(gc()), "") << c.what;
+    }
 }
 
 TEST_F(MovesTest, AMarkedPieceUnderAnotherOnItsSquareStillTakesTheTap) {
