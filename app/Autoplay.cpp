@@ -176,11 +176,16 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
 
 void prepareSession(const std::string& mode, int seats, const std::string& colour) {
     GameObj::setPlayerData();
+    const bool computer = mode == "computer";
     GameObj::numOfPlayers = seats;
-    GameObj::numOfComPlayers = seats - 1;
-    GameObj::SelectedColor = colour;
-    GameObj::isComputerMode = mode == "computer";
-    GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
+    GameObj::isComputerMode = computer;
+    GameObj::modeSelected = computer ? "ComputerMode" : "LocalMode";
+    // The computer opponents and the human's colour belong to the computer
+    // mode; a local match leaves what the player chose for it as it is.
+    if (computer) {
+        GameObj::numOfComPlayers = seats - 1;
+        if (!colour.empty()) GameObj::SelectedColor = colour;
+    }
 }
 
 bool actForHumans(rt::Runtime& rt, rt::Random& choice) {

@@ -18,7 +18,7 @@ namespace autoplay {
 struct Options {
     std::string mode = "computer";  // "computer" or "local"
     int seats = 4;
-    std::string colour = "BLUE";    // the human's colour against the computer
+    std::string colour;             // the human's colour against the computer; empty: the session's
     int matches = 1;
     uint64_t seed = 1;
     bool skipIdle = true;           // jump over frames in which nothing is due
@@ -39,8 +39,8 @@ struct MatchResult {
     std::string toJson() const;
 };
 
-// Sets the session up for a match of this mode, seat count and colour, as the
-// selection screen would.
+// Sets the session up for a match of this mode, seat count and colour
+// (empty: the session's), as the selection screen would.
 void prepareSession(const std::string& mode, int seats, const std::string& colour);
 
 // Taps for a human seat of the open match if it waits for a finger (its die,

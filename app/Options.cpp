@@ -1,33 +1,80 @@
 #include "Options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "session/GameObj.h"
+
 namespace {
 
-bool toInt(const char* s, long lo, long hi, long& out) {
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (!end || *end || v < lo || v > hi) return false;
+// A whole number in [lo, hi], in decimal digits only (no sign, no spaces).
+bool toInt(const std::string& s, long lo, long hi, long& out) {
+    if (s.empty() || s.size() > 12) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    long v = std::strtol(s.c_str(), nullptr, 10);
+    if (v < lo || v > hi) return false;
     out = v;
     return true;
 }
 
-// Seconds in [lo, hi]; `lo` itself only when `loIncluded`.
+bool toSeed(const std::string& s, uint64_t& out) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
+// Finite seconds in [lo, hi]; `lo` itself only when `loIncluded`.
 bool toSeconds(const char* s, double lo, bool loIncluded, double hi, double& out) {
     char* end = nullptr;
     double v = std::strtod(s, &end);
-    if (!end || *end || v > hi || v < lo || (!loIncluded && v == lo)) return false;
+    if (end == s || *end || !std::isfinite(v) || v > hi || v < lo || (!loIncluded && v == lo)) return false;
     out = v;
     return true;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 }  // namespace
 
 const char* usageText() {
-    return "usage: ludo [--headless] [--screen NAME] [--step SECONDS] [--screenshot FILE.png] [--size WxH]\n"
-           "            [--autoplay] [--mode computer|local] [--seats 2-4] [--colour BLUE|RED|GREEN|YELLOW]\n"
-           "            [--matches M] [--seed S] [--quit-after SECONDS] [--overlay]\n";
+    return "usage: ludo [options]\n"
+           "Ludo for one device: against the computer, or passed around between two to four players.\n"
+           "\n"
+           "  --mode computer|local   the match to open: against the computer (default) or pass-and-play\n"
+           "  --seats 2-4             seats at the board (default 4)\n"
+           "  --colour C              your colour against the computer: blue, red, green or yellow\n"
+           "                          (default: the one you chose last; also --color)\n"
+           "  --size WxH              window or picture size in pixels (default: fits the display)\n"
+           "  --overlay               show frame times, frames per second and memory from the start (F3)\n"
+           "  --quit-after SECONDS    close the window after this many seconds\n"
+           "  --headless              run without a window or sound\n"
+           "  --screen NAME           the screen to open (default LudoBoard)\n"
+           "  --step SECONDS          game time to run before the screenshot or report (default 0)\n"
+           "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
+           "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
+           "                          with --screenshot: the human seats play themselves during --step\n"
+           "  --matches M             matches to autoplay (default 1)\n"
+           "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
+           "                          1 for autoplay)\n"
+           "  --version               print the version and exit\n"
+           "  --help, -h              print this help and exit\n";
 }
 
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -41,38 +88,38 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             }
             return argv[++i];
         };
+        auto refuse = [&](const std::string& why) -> std::optional<AppOptions> {
+            if (error.empty()) error = why;
+            return std::nullopt;
+        };
         long n = 0;
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--overlay") o.overlay = true;
         else if (a == "--mode") {
             const char* v = value("computer or local");
             if (!v) return std::nullopt;
-            o.mode = v;
-            if (o.mode != "computer" && o.mode != "local") { error = "--mode takes computer or local"; return std::nullopt; }
+            o.mode = lower(v);
+            if (o.mode != "computer" && o.mode != "local") return refuse("--mode takes computer or local");
         } else if (a == "--seats") {
             const char* v = value("a count");
-            if (!v || !toInt(v, 2, 4, n)) { error = "--seats takes 2, 3 or 4"; return std::nullopt; }
+            if (!v || !toInt(v, 2, 4, n)) return refuse("--seats takes 2, 3 or 4");
             o.seats = int(n);
         } else if (a == "--colour" || a == "--color") {
             const char* v = value("a colour");
             if (!v) return std::nullopt;
-            o.colour = v;
-            if (o.colour != "BLUE" && o.colour != "RED" && o.colour != "GREEN" && o.colour != "YELLOW") {
-                error = "--colour takes BLUE, RED, GREEN or YELLOW";
-                return std::nullopt;
-            }
+            o.colour = upper(v);
+            if (GameObj::GetColorIndex(o.colour) < 0) return refuse(a + " takes blue, red, green or yellow");
         } else if (a == "--matches") {
             const char* v = value("a count");
-            if (!v || !toInt(v, 1, 100000000, n)) { error = "--matches takes a positive count"; return std::nullopt; }
+            if (!v || !toInt(v, 1, 100000000, n)) return refuse("--matches takes a positive count");
             o.matches = int(n);
         } else if (a == "--seed") {
             const char* v = value("a number");
-            if (!v) return std::nullopt;
-            char* end = nullptr;
-            unsigned long long s = std::strtoull(v, &end, 10);
-            if (!end || *end) { error = "--seed takes a whole number"; return std::nullopt; }
+            uint64_t s = 0;
+            if (!v || !toSeed(v, s)) return refuse("--seed takes a whole number from 0 to 18446744073709551615");
             o.seed = s;
         } else if (a == "--screen") {
             const char* v = value("a screen name");
@@ -80,28 +127,26 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             o.screen = v;
         } else if (a == "--step") {
             const char* v = value("seconds");
-            if (!v || !toSeconds(v, 0, true, 36000, o.step)) { error = "--step takes seconds"; return std::nullopt; }
+            if (!v || !toSeconds(v, 0, true, 36000, o.step)) return refuse("--step takes seconds from 0 to 36000");
         } else if (a == "--quit-after") {
             const char* v = value("seconds");
-            if (!v || !toSeconds(v, 0, false, 1e9, o.quitAfter)) { error = "--quit-after takes seconds"; return std::nullopt; }
+            if (!v || !toSeconds(v, 0, false, 1e9, o.quitAfter)) return refuse("--quit-after takes a positive number of seconds");
         } else if (a == "--screenshot") {
             const char* v = value("a file name");
             if (!v) return std::nullopt;
             o.screenshot = v;
+            if (o.screenshot.empty()) return refuse("--screenshot takes a file name");
         } else if (a == "--size") {
             const char* v = value("WxH");
             if (!v) return std::nullopt;
             const char* x = std::strchr(v, 'x');
             long w = 0, h = 0;
-            if (!x || !toInt(std::string(v, x).c_str(), 16, 8192, w) || !toInt(x + 1, 16, 8192, h)) {
-                error = "--size takes WxH, e.g. 1080x1920";
-                return std::nullopt;
-            }
+            if (!x || !toInt(std::string(v, x), 16, 8192, w) || !toInt(x + 1, 16, 8192, h))
+                return refuse("--size takes WxH, e.g. 1080x1920");
             o.width = int(w);
             o.height = int(h);
         } else {
-            error = "unknown option " + a;
-            return std::nullopt;
+            return refuse("unknown option " + a);
         }
     }
     return o;

@@ -7,9 +7,9 @@
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
-    std::string mode = "computer";
+    std::string mode = "computer";  // "computer" or "local"
     int seats = 4;
-    std::string colour = "BLUE";
+    std::string colour;       // the human's colour against the computer; empty: the saved one
     int matches = 1;
     std::optional<uint64_t> seed;
     std::string screen;       // start screen; the match when empty
@@ -19,8 +19,11 @@ struct AppOptions {
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
     bool overlay = false;     // show the performance overlay from the start
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; on a malformed line returns nothing and sets `error`.
+// Mode and colour names are taken in any case.
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error);
+// What --help prints: a line for each option.
 const char* usageText();

@@ -7,8 +7,7 @@
 #include "Autoplay.h"
 #include "Options.h"
 #include "headless/HeadlessBackend.h"
-#include "screens/Screens.h"
-#include "session/GameObj.h"
+#include "screens/GameStart.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -29,7 +28,8 @@ private:
     double seconds_;
 };
 
-// Until the front-end screens exist the game opens straight on a match.
+// Until the front-end screens exist the game opens straight on a match; the
+// saved data has been read by then, so the line only changes what it names.
 void prepareMatch(const AppOptions& o) { autoplay::prepareSession(o.mode, o.seats, o.colour); }
 
 uint64_t seedOf(const AppOptions& o) {
@@ -43,8 +43,7 @@ int runAutoplay(const AppOptions& o) {
     uint64_t seed = o.seed.value_or(1);
     rt::Runtime runtime(backend.services(), seed);
     runtime.log().setQuiet(true);
-    GameObj::resetToStart(runtime.random());
-    screens::registerAll(runtime.screens());
+    screens::startGame(runtime);
     autoplay::Options ao;
     ao.mode = o.mode;
     ao.seats = o.seats;
@@ -79,12 +78,16 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = parseOptions(argc, argv, error);
     if (!parsed) {
-        std::fprintf(stderr, "ludo: %s\n%s", error.c_str(), usageText());
+        std::fprintf(stderr, "ludo: %s (ludo --help lists the options)\n", error.c_str());
         return 2;
     }
     const AppOptions& o = *parsed;
     if (o.help) {
         std::printf("%s", usageText());
+        return 0;
+    }
+    if (o.version) {
+        std::printf("ludo %s\n", rt::Platform().versionText().c_str());
         return 0;
     }
     if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
@@ -94,8 +97,7 @@ int main(int argc, char** argv) {
         // Headless without a picture: run the screen for the given time and report.
         rt::HeadlessBackend backend;
         rt::Runtime runtime(backend.services(), seedOf(o));
-        GameObj::resetToStart(runtime.random());
-        screens::registerAll(runtime.screens());
+        screens::startGame(runtime);
         prepareMatch(o);
         if (!runtime.loadScreenNow(screen)) return 2;
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
@@ -111,8 +113,7 @@ int main(int argc, char** argv) {
     auto backend = rt::sdl::createBackend(bo);
     if (!backend) return 1;
     rt::Runtime runtime(backend->services(), seedOf(o));
-    GameObj::resetToStart(runtime.random());
-    screens::registerAll(runtime.screens());
+    screens::startGame(runtime);
     prepareMatch(o);
     if (!runtime.loadScreenNow(screen)) return 2;
     if (!o.screenshot.empty() && o.headless) {

@@ -5,8 +5,7 @@
 #include "Autoplay.h"
 #include "core/Runtime.h"
 #include "headless/HeadlessBackend.h"
-#include "screens/Screens.h"
-#include "session/GameObj.h"
+#include "screens/GameStart.h"
 
 namespace {
 
@@ -14,8 +13,7 @@ void fullMatches(benchmark::State& state, const char* mode, bool checks) {
     rt::HeadlessBackend backend;
     rt::Runtime runtime(backend.services(), 42);
     runtime.log().setQuiet(true);
-    GameObj::resetToStart(runtime.random());
-    screens::registerAll(runtime.screens());
+    screens::startGame(runtime);
     autoplay::Options o;
     o.mode = mode;
     o.seats = int(state.range(0));

@@ -42,7 +42,7 @@ inline rt::Button& button(rt::Object& parent, const std::string& name, const std
 
 // A full-screen layer that swallows taps so nothing under an overlay reacts.
 inline rt::Object& blocker(rt::Object& parent, const std::string& name, rt::Color dim) {
-    rt::Object& o = node(parent, name, {0, 0}, {1080 * 2, 1920 * 2});
+    rt::Object& o = node(parent, name, {0, 0}, rt::kReferenceSize * 2);
     o.add<rt::Panel>(dim, 0);
     o.add<rt::Image>(rt::Picture{}, true);
     return o;

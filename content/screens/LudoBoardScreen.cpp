@@ -26,7 +26,7 @@ const char* const kColourKeys[] = {"blue", "red", "green", "yellow"};
 const char* const kColourNames[] = {"BLUE", "RED", "GREEN", "YELLOW"};
 
 constexpr float kBoardScale = 1.5f;  // 48-unit cells drawn 72 pixels wide
-constexpr rt::Vec2 kBoardCentre{540, 960};
+constexpr rt::Vec2 kBoardCentre{rt::kReferenceSize.x / 2, rt::kReferenceSize.y / 2};
 
 std::vector<rt::Picture> perColour(const std::string& prefix) {
     std::vector<rt::Picture> out;
@@ -186,7 +186,7 @@ void buildHud(rt::Object& root, GameController& gc) {
 }
 
 rt::Object& overlay(rt::Object& root, const std::string& name) {
-    rt::Object& o = node(root, name, {540, 960});
+    rt::Object& o = node(root, name, rt::kReferenceSize * 0.5f);
     build::blocker(o, "Dim", palette::kDim);
     return o;
 }
@@ -250,7 +250,7 @@ void buildGameOver(rt::Object& root, GameController& gc) {
 namespace screens {
 
 void buildLudoBoard(rt::Runtime&, rt::Object& root) {
-    image(root, "Background", "ui/background", {540, 960}, {1080, 1920});
+    image(root, "Background", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize);
     buildSounds(root);
 
     rt::Object& controllerObj = root.createChild("GameController");

@@ -105,7 +105,7 @@ void GameController::ShowGameOverScreen() {
         }
         showCounters();
     }
-    SaveData::SaveLocalData(runtime().store());
+    SaveData::SaveLocalData(runtime().store(), runtime().log());
     if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
         ads->Show(Services::AdsServices::Enums::AdsType::INTERSTITIAL);
     if (observer) observer->onGameOver();

@@ -63,30 +63,31 @@ void GameController::onScreenLoaded() {
 }
 
 void GameController::initPlayers() {
-    if (numOfPlayer >= 2 && numOfPlayer <= 4) {
-        playerColor.assign(size_t(numOfPlayer), std::string());
-        std::vector<int> seats = seatsInPlay(numOfPlayer);
-        for (size_t i = 0; i < Player1.size(); ++i) {
-            for (int seat : seats) {
-                rt::Object* piece = piecesOfSeat(seat)[i];
-                piece->setActive(true);
-                if (rt::Object* ind = piece->child("Indicator")) ind->setActive(false);
-                auto* pc = piece->get<PlayerController>();
-                tile(pc->boardPoint).listOfPlayer.push_back(pc);
-                pc->setGameController(this);
-            }
-            if (i < dices.size()) dices[i]->get<DiceController>()->gameController = this;
-        }
-        for (size_t t = 0; t < seats.size(); ++t) playerColor[t] = GameObj::COLORS[size_t(seats[t] - 1)];
-        for (int seat : seats) bgHubs[size_t(seat - 1)]->setActive(true);
-    } else {
-        runtime().log().warning("match: cannot lay out " + std::to_string(numOfPlayer) + " seats");
+    if (numOfPlayer < 2 || numOfPlayer > 4) {
+        // The lay-outs' tables have rows for two to four seats only: with any
+        // other count the board stays empty and no turn order exists.
+        runtime().log().warning("match: cannot lay out " + std::to_string(numOfPlayer) + " seats; no turn can begin");
+        return;
     }
+    playerColor.assign(size_t(numOfPlayer), std::string());
+    std::vector<int> seats = seatsInPlay(numOfPlayer);
+    for (size_t i = 0; i < Player1.size(); ++i) {
+        for (int seat : seats) {
+            rt::Object* piece = piecesOfSeat(seat)[i];
+            piece->setActive(true);
+            if (rt::Object* ind = piece->child("Indicator")) ind->setActive(false);
+            auto* pc = piece->get<PlayerController>();
+            tile(pc->boardPoint).listOfPlayer.push_back(pc);
+            pc->setGameController(this);
+        }
+        if (i < dices.size()) dices[i]->get<DiceController>()->gameController = this;
+    }
+    for (size_t t = 0; t < seats.size(); ++t) playerColor[t] = GameObj::COLORS[size_t(seats[t] - 1)];
+    for (int seat : seats) bgHubs[size_t(seat - 1)]->setActive(true);
     if (!GameObj::isOnline) {
         if (GameObj::modeSelected == "ComputerMode") setLudoBoardForCompMode();
         else if (GameObj::modeSelected == "LocalMode") setLudoBoardForLocalMode();
     }
-    if (playerColor.empty()) return;  // no turn order exists, so no turn can begin
     setDice();
 }
 

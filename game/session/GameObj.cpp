@@ -7,14 +7,12 @@
 #endif
 
 const std::vector<std::string> GameObj::COLORS = {"BLUE", "RED", "GREEN", "YELLOW"};
+
 const std::string GameObj::_flurryID = LUDO_ANALYTICS_KEY;
 
 void GameObj::setPlayerData() {
     if (!playerData.empty()) return;
-    playerData.emplace_back("Player 1", "BLUE");
-    playerData.emplace_back("Player 2", "RED");
-    playerData.emplace_back("Player 3", "GREEN");
-    playerData.emplace_back("Player 4", "YELLOW");
+    for (size_t k = 0; k < COLORS.size(); ++k) playerData.emplace_back("Player " + std::to_string(k + 1), COLORS[k]);
 }
 
 int32_t GameObj::GetColorIndex(const std::string& color) {
@@ -37,11 +35,12 @@ void GameObj::resetToStart(rt::Random& random) {
     numOfPlayers = 2;
     numOfComPlayers = 1;
     winCount = loseCount = 0;
-    SelectedColor = "BLUE";
+    SelectedColor = COLORS[0];
     modeSelected.clear();
     playerName = "Guest" + std::to_string(random.range(1, 1000));
     playerData.clear();
     isOnline = isLocal = isGuest = isWorldWide = isJoining = false;
     isVolume = isMusic = false;
     roodCode = 999999.0;
+    SaveData::forgetLoad();
 }

@@ -55,11 +55,20 @@ public:
 
 class SaveData {
 public:
-    // Writes every saved key.
-    static void SaveLocalData(rt::SettingsStore& store);
-    // Reads the saved keys that exist; values a hand-edited store made
-    // unplayable are repaired to the nearest valid ones, with a warning.
+    // Writes every saved key; refused, with a warning, until this run has read
+    // `store` (LoadSavedData), so that no save overwrites what it never read.
+    // False when refused.
+    static bool SaveLocalData(rt::SettingsStore& store, rt::Log& log);
+    // Reads the saved keys that exist. What a hand-edited store made
+    // unplayable (a value out of range, a colour that is none of the four or
+    // already taken, a text where a number belongs or the other way round) is
+    // repaired, each with a warning.
     static void LoadSavedData(rt::SettingsStore& store, rt::Log& log);
     // Deletes every key; the session fields keep their values.
     static void ClearAllData(rt::SettingsStore& store);
+    // Forgets which store this run has read (the session went back to its start).
+    static void forgetLoad() { readFrom_ = nullptr; }
+
+private:
+    static inline const rt::SettingsStore* readFrom_ = nullptr;
 };

@@ -6,26 +6,65 @@
 
 namespace {
 
-const char* const kDefaultColours[] = {"BLUE", "RED", "GREEN", "YELLOW"};
+// The key holds the wrong kind of value: say so and keep the current one.
+bool wrongKind(rt::SettingsStore& store, rt::Log& log, const std::string& key, bool wantInt) {
+    if (!store.hasKey(key) || (wantInt ? store.isInt(key) : store.isString(key))) return false;
+    log.warning("saved " + key + " holds " + (wantInt ? "a text" : "a number") + " where " + (wantInt ? "a number" : "a text") +
+                " belongs; keeping " + (wantInt ? "the current number" : "the current text"));
+    return true;
+}
 
 int32_t loadInt(rt::SettingsStore& store, rt::Log& log, const std::string& key, int32_t current, int32_t lo, int32_t hi) {
-    if (!store.hasKey(key)) return current;
+    if (!store.hasKey(key) || wrongKind(store, log, key, true)) return current;
     int32_t v = store.getInt(key, current);
     int32_t fixed = std::clamp(v, lo, hi);
     if (fixed != v) log.warning("saved " + key + " " + std::to_string(v) + " is out of range; using " + std::to_string(fixed));
     return fixed;
 }
 
-std::string loadColour(rt::SettingsStore& store, rt::Log& log, const std::string& key, const std::string& fallback) {
-    std::string c = store.getString(key);
-    if (GameObj::GetColorIndex(c) >= 0) return c;
-    log.warning("saved " + key + " '" + c + "' is not a colour; using " + fallback);
-    return fallback;
+bool loadSwitch(rt::SettingsStore& store, rt::Log& log, const std::string& key, bool current) {
+    if (!store.hasKey(key) || wrongKind(store, log, key, true)) return current;
+    return store.getInt(key) != 0;
+}
+
+std::string loadText(rt::SettingsStore& store, rt::Log& log, const std::string& key, const std::string& current) {
+    if (!store.hasKey(key) || wrongKind(store, log, key, false)) return current;
+    return store.getString(key);
+}
+
+// Gives every record a colour of its own: in record order, a colour that is
+// none of the four, or one an earlier record already has, becomes the first
+// colour no record holds. (The final ranking tells seats apart by colour.)
+void repairRecordColours(rt::Log& log) {
+    auto& records = GameObj::playerData;
+    std::vector<bool> keep(records.size());
+    std::vector<std::string> taken;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const std::string& c = records[k].Color;
+        keep[k] = GameObj::GetColorIndex(c) >= 0 && std::find(taken.begin(), taken.end(), c) == taken.end();
+        if (keep[k]) taken.push_back(c);
+    }
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (keep[k]) continue;
+        auto free = std::find_if(GameObj::COLORS.begin(), GameObj::COLORS.end(),
+                                 [&](const std::string& c) { return std::find(taken.begin(), taken.end(), c) == taken.end(); });
+        const std::string repaired = free == GameObj::COLORS.end() ? GameObj::COLORS[k % 4] : *free;
+        const std::string key = "Color" + std::to_string(k + 1);
+        log.warning("saved " + key + " '" + records[k].Color + "' is " +
+                    (GameObj::GetColorIndex(records[k].Color) < 0 ? "not a colour" : "another player's colour") + "; using " +
+                    repaired);
+        records[k].Color = repaired;
+        taken.push_back(repaired);
+    }
 }
 
 }  // namespace
 
-void SaveData::SaveLocalData(rt::SettingsStore& store) {
+bool SaveData::SaveLocalData(rt::SettingsStore& store, rt::Log& log) {
+    if (readFrom_ != &store) {
+        log.warning("settings: not saving over a store this run has not read");
+        return false;
+    }
     for (size_t k = 1; k <= 4 && k <= GameObj::playerData.size(); ++k) {
         store.setString("Player" + std::to_string(k), GameObj::playerData[k - 1].Name);
         store.setString("Color" + std::to_string(k), GameObj::playerData[k - 1].Color);
@@ -39,25 +78,37 @@ void SaveData::SaveLocalData(rt::SettingsStore& store) {
     store.setInt("IsVolume", GameObj::isVolume ? 1 : 0);
     store.setInt("IsMusic", GameObj::isMusic ? 1 : 0);
     store.setInt("IsFreshUser", GameObj::isFreshUser ? 1 : 0);
+    return true;
 }
 
 void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
     GameObj::setPlayerData();  // the records must exist before they are filled
     for (size_t k = 1; k <= 4; ++k) {
-        std::string nameKey = "Player" + std::to_string(k);
+        const std::string nameKey = "Player" + std::to_string(k);
         if (!store.hasKey(nameKey)) continue;
-        GameObj::playerData[k - 1].Name = store.getString(nameKey);
-        GameObj::playerData[k - 1].Color = loadColour(store, log, "Color" + std::to_string(k), kDefaultColours[k - 1]);
+        auto& record = GameObj::playerData[k - 1];
+        record.Name = loadText(store, log, nameKey, record.Name);
+        // Saved together with the name; a missing or broken colour is repaired below.
+        record.Color = loadText(store, log, "Color" + std::to_string(k), std::string());
     }
+    repairRecordColours(log);
     GameObj::numOfPlayers = loadInt(store, log, "numOfPlayers", GameObj::numOfPlayers, 2, 4);
     GameObj::numOfComPlayers = loadInt(store, log, "numOfComPlayers", GameObj::numOfComPlayers, 1, 3);
     GameObj::winCount = loadInt(store, log, "winCount", GameObj::winCount, 0, INT32_MAX);
     GameObj::loseCount = loadInt(store, log, "loseCount", GameObj::loseCount, 0, INT32_MAX);
-    if (store.hasKey("SelectedColor")) GameObj::SelectedColor = loadColour(store, log, "SelectedColor", "BLUE");
-    if (store.hasKey("PlayerName")) GameObj::playerName = store.getString("PlayerName");
-    if (store.hasKey("IsVolume")) GameObj::isVolume = store.getInt("IsVolume") != 0;
-    if (store.hasKey("IsMusic")) GameObj::isMusic = store.getInt("IsMusic") != 0;
-    if (store.hasKey("IsFreshUser")) GameObj::isFreshUser = store.getInt("IsFreshUser") != 0;
+    if (store.hasKey("SelectedColor")) {
+        std::string c = loadText(store, log, "SelectedColor", GameObj::SelectedColor);
+        if (GameObj::GetColorIndex(c) < 0) {
+            log.warning("saved SelectedColor '" + c + "' is not a colour; using " + GameObj::COLORS[0]);
+            c = GameObj::COLORS[0];
+        }
+        GameObj::SelectedColor = c;
+    }
+    GameObj::playerName = loadText(store, log, "PlayerName", GameObj::playerName);
+    GameObj::isVolume = loadSwitch(store, log, "IsVolume", GameObj::isVolume);
+    GameObj::isMusic = loadSwitch(store, log, "IsMusic", GameObj::isMusic);
+    GameObj::isFreshUser = loadSwitch(store, log, "IsFreshUser", GameObj::isFreshUser);
+    readFrom_ = &store;
 }
 
 void SaveData::ClearAllData(rt::SettingsStore& store) { store.deleteAll(); }

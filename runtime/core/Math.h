@@ -1,6 +1,6 @@
 #pragma once
 // Small value types shared by the whole runtime. Screen space is the
-// reference resolution (1080 x 1920), origin top-left, y growing downwards.
+// reference resolution (kReferenceSize), origin top-left, y growing downwards.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +13,9 @@ struct Vec2 {
     friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
     friend bool operator==(Vec2, Vec2) = default;
 };
+
+// The reference resolution every screen is laid out in; back ends scale it to the window.
+inline constexpr Vec2 kReferenceSize{1080, 1920};
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

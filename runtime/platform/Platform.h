@@ -17,6 +17,9 @@ public:
     virtual std::string versionText() const;
     virtual std::filesystem::path temporaryFolder() const { return std::filesystem::temp_directory_path(); }
     virtual std::filesystem::path persistentFolder() const { return temporaryFolder(); }
+    // Why settings written to persistentFolder() will not outlast this run
+    // (the user's data folder cannot be made, say); empty when they will.
+    virtual std::string settingsProblem() const { return {}; }
     // Where the game's content (pictures, sounds) is read from.
     virtual std::filesystem::path readOnlyFolder() const;
 

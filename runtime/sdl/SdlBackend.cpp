@@ -17,7 +17,7 @@ namespace rt::sdl {
 
 namespace {
 
-constexpr float kRefW = 1080, kRefH = 1920;
+constexpr float kRefW = kReferenceSize.x, kRefH = kReferenceSize.y;
 
 class Backend final : public SdlBackend {
 public:
@@ -33,8 +33,9 @@ public:
 
     bool open() {
         if (options_.offscreen) {
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-            SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+            // Asked for no display and no sound: whatever drivers the environment names.
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         }
         // The software renderer draws straight into the window's memory: no GL in between.
         if (options_.softwareRenderer || options_.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -85,8 +86,13 @@ public:
             store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_, SdlPlatform::syncFile);
         else if (options_.offscreen)
             store_ = std::make_unique<MemoryStore>();
-        else
-            store_ = std::make_unique<FileStore>(platform_->persistentFolder() / "settings.json", log_, SdlPlatform::syncFile);
+        else {
+            const std::filesystem::path file = platform_->persistentFolder() / "settings.json";
+            if (!platform_->settingsProblem().empty())
+                log_.warning("settings: " + platform_->settingsProblem() + "; they go to " + file.string() +
+                             " and will not be kept");
+            store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
+        }
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
         SDL_StopTextInput();

@@ -18,6 +18,9 @@ SdlPlatform::SdlPlatform(const std::string& organisation, const std::string& app
         persistent_ = pref;
         SDL_free(pref);
     } else {
+        // No user data folder (a read-only home, say): settings can still be
+        // written for this run, but the next start will not find them.
+        settingsProblem_ = std::string("the user data folder cannot be made (") + SDL_GetError() + ")";
         persistent_ = temporaryFolder();
     }
     // Content beside the program when installed, else the source tree it was built from.

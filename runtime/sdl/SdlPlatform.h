@@ -13,6 +13,7 @@ public:
     SdlPlatform(const std::string& organisation, const std::string& app);
     bool openUrl(const std::string& url) override;
     std::filesystem::path persistentFolder() const override { return persistent_; }
+    std::string settingsProblem() const override { return settingsProblem_; }
     std::filesystem::path readOnlyFolder() const override { return content_; }
     // Resident memory of the process in bytes; 0 where the system does not tell.
     static size_t residentBytes();
@@ -21,6 +22,7 @@ public:
 
 private:
     std::filesystem::path persistent_, content_;
+    std::string settingsProblem_;
 };
 
 }  // namespace rt::sdl

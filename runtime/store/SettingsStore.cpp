@@ -16,6 +16,16 @@ int32_t SettingsStore::getInt(const std::string& key, int32_t fallback) const {
     return fallback;
 }
 
+bool SettingsStore::isString(const std::string& key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<std::string>(it->second);
+}
+
+bool SettingsStore::isInt(const std::string& key) const {
+    auto it = values_.find(key);
+    return it != values_.end() && std::holds_alternative<int32_t>(it->second);
+}
+
 void SettingsStore::setString(const std::string& key, std::string value) {
     values_[key] = std::move(value);
     dirty_ = true;

@@ -15,6 +15,9 @@ public:
     virtual ~SettingsStore() = default;
 
     bool hasKey(const std::string& key) const { return values_.count(key) > 0; }
+    // True when `key` holds a text (isString) or an integer (isInt).
+    bool isString(const std::string& key) const;
+    bool isInt(const std::string& key) const;
     // The text under `key`; `fallback` when absent or an integer.
     std::string getString(const std::string& key, const std::string& fallback = {}) const;
     // The integer under `key`; `fallback` when absent or a text.

@@ -41,15 +41,47 @@ TEST(Options, AScreenshotLine) {
 
 TEST(Options, MalformedLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--seats", "5"},      {"--seats", "two"},   {"--mode", "online"}, {"--colour", "blue"},
+        {"--seats", "5"},      {"--seats", "two"},   {"--mode", "online"}, {"--colour", "purple"},
         {"--size", "720"},     {"--size", "0x10"},   {"--matches", "0"},   {"--seed", "-1x"},
         {"--step"},            {"--frobnicate"},     {"--quit-after", "-2"},
+        // Values no conversion may take: not a number, empty, signed or out of range.
+        {"--step", "nan"},     {"--step", "NaN"},    {"--step", "inf"},    {"--step", ""},
+        {"--quit-after", "nan"}, {"--quit-after", ""}, {"--seed", ""},     {"--seed", "-1"},
+        {"--seed", "+5"},      {"--seed", " 5"},     {"--seed", "18446744073709551616"},
+        {"--seats", ""},       {"--seats", "+3"},    {"--matches", "-1"},  {"--size", "x720"},
+        {"--screenshot", ""},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+TEST(Options, ModeAndColourNamesAreTakenInAnyCase) {
+    struct Case { const char* mode; const char* colour; const char* wantMode; const char* wantColour; };
+    for (const Case& c : {Case{"LOCAL", "red", "local", "RED"}, Case{"Computer", "Yellow", "computer", "YELLOW"},
+                          Case{"computer", "GREEN", "computer", "GREEN"}}) {
+        std::string error;
+        auto o = parse({"--mode", c.mode, "--color", c.colour}, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->mode, c.wantMode);
+        EXPECT_EQ(o->colour, c.wantColour);
+    }
+}
+
+TEST(Options, TheLargestSeedIsTaken) {
+    std::string error;
+    auto o = parse({"--seed", "18446744073709551615"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(*o->seed, 18446744073709551615ull);
+}
+
+TEST(Options, HelpNamesEveryOption) {
+    const std::string help = usageText();
+    for (const char* option : {"--mode", "--seats", "--colour", "--size", "--overlay", "--quit-after", "--headless", "--screen",
+                               "--step", "--screenshot", "--autoplay", "--matches", "--seed", "--version", "--help"})
+        EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void tinyScreen(rt::Runtime&, rt::Object& root) {
 }
 
 TEST(Harness, DrivesATinyScreenLikeAPlayer) {
-    ludo::testing::TestGame game({.seed = 3, .gameScreens = false});
+    ludo::testing::TestGame game({.seed = 3, .game = false});
     game.screens().add("Tiny", tinyScreen);
     ASSERT_TRUE(game.loadScreen("Tiny"));
     EXPECT_FALSE(game.loadScreen("Missing"));

@@ -17,7 +17,7 @@ struct TapCounter : rt::Component {
 
 class InputTest : public ::testing::Test {
 protected:
-    ludo::testing::TestGame game{{.gameScreens = false}};
+    ludo::testing::TestGame game{{.game = false}};
     rt::Object& root = game.runtime().root();
 
     rt::Object& square(rt::Object& parent, const std::string& name, rt::Vec2 at, float size) {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "scene/Button.h"
-#include "screens/Screens.h"
+#include "screens/GameStart.h"
 #include "session/GameObj.h"
 
 namespace ludo::testing {
@@ -12,8 +12,7 @@ namespace ludo::testing {
 TestGame::TestGame(Options options) {
     runtime_ = std::make_unique<rt::Runtime>(rt::Services{&sound_, &store_, &platform_}, options.seed);
     logs_ = std::make_unique<rt::LogCapture>(runtime_->log());
-    GameObj::resetToStart(runtime_->random());
-    if (options.gameScreens) screens::registerAll(runtime_->screens());
+    if (options.game) screens::startGame(*runtime_);
 }
 
 TestGame::~TestGame() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // ludo::testing: a headless game for tests. It owns a runtime with an
 // in-memory settings store, a recording sound output, a fixed seed and
-// captured log lines, with every screen of the game registered, and drives
+// captured log lines, started as every run of the game starts, and drives
 // it the way a player would: load a screen, step time, tap, click, press keys.
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@ namespace ludo::testing {
 
 struct Options {
     uint64_t seed = 1;
-    bool gameScreens = true;  // register the game's screens
+    bool game = true;  // start the game as every run does (session, screens, saved data); false: a bare runtime
 };
 
 class TestGame {

@@ -102,4 +102,28 @@ TEST_F(SetupTest, TheScreenStartsWithItsOverlaysClosed) {
     EXPECT_TRUE(gc().pauseBtn->activeSelf());
 }
 
+// Only an edited store or a caller can ask for such a count; the board stays
+// empty, no die is offered and nothing reads past the seat tables.
+TEST_F(SetupTest, ASeatCountOutsideTwoToFourGivesNoTurnOrderAndAWarning) {
+    for (const char* mode : {"computer", "local"}) {
+        for (int seats : {0, 1, 5}) {
+            game.logs().clear();
+            GameObj::setPlayerData();
+            GameObj::numOfPlayers = seats;
+            GameObj::isComputerMode = mode == std::string("computer");
+            GameObj::modeSelected = GameObj::isComputerMode ? "ComputerMode" : "LocalMode";
+            ASSERT_TRUE(game.loadScreen("LudoBoard"));
+            game.stepSeconds(2);
+            EXPECT_TRUE(gc().playerColor.empty()) << mode << " " << seats;
+            EXPECT_TRUE(gc().playColor.empty()) << mode << " " << seats;
+            EXPECT_TRUE(game.logs().contains("cannot lay out " + std::to_string(seats) + " seats")) << mode << " " << seats;
+            for (const std::string& colour : GameObj::COLORS) EXPECT_FALSE(piece(colour, 0).object().activeSelf());
+            for (rt::Object* die : gc().dices) {
+                EXPECT_FALSE(die->activeSelf());
+                EXPECT_FALSE(die->get<DiceController>()->animController->activeSelf());
+            }
+        }
+    }
+}
+
 }  // namespace

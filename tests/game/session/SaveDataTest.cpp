@@ -1,7 +1,13 @@
 // Session state and what the store keeps of it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "LudoTesting.h"
+#include "screens/GameStart.h"
+#include "store/FileStore.h"
 #include "match/GameController.h"
 #include "session/GameObj.h"
 
@@ -9,13 +15,13 @@ namespace {
 
 class SaveDataTest : public ::testing::Test {
 protected:
-    ludo::testing::TestGame game{{.seed = 11, .gameScreens = false}};
+    ludo::testing::TestGame game{{.seed = 11}};
     rt::MemoryStore& store = game.store();
     // What the selection screen does when it starts.
     void selectionScreenStarts() {
         GameObj::setPlayerData();
         SaveData::LoadSavedData(store, game.runtime().log());
-        SaveData::SaveLocalData(store);
+        SaveData::SaveLocalData(store, game.runtime().log());
     }
 };
 
@@ -46,7 +52,7 @@ TEST_F(SaveDataTest, FirstRunStoresTheStartValues) {
 TEST_F(SaveDataTest, AChangedNameSurvivesReturningToTheSelection) {
     selectionScreenStarts();
     GameObj::playerData[1].Name = "Mina";
-    SaveData::SaveLocalData(store);
+    SaveData::SaveLocalData(store, game.runtime().log());
     selectionScreenStarts();
     EXPECT_EQ(GameObj::playerData.size(), 4u);
     EXPECT_EQ(GameObj::playerData[1].Name, "Mina");
@@ -111,6 +117,100 @@ TEST_F(SaveDataTest, AnEditedStoreStillGivesAPlayableMatch) {
     ASSERT_NE(GameController::_instance, nullptr);
     EXPECT_EQ(GameController::_instance->playerColor.size(), 4u);
     EXPECT_EQ(GameController::_instance->playColor[0], "BLUE");
+}
+
+TEST_F(SaveDataTest, EveryRecordKeepsAColourOfItsOwn) {
+    struct Case { std::vector<const char*> stored; std::vector<const char*> loaded; int warnings; };
+    const Case cases[] = {
+        {{"RED", "RED", "GREEN", "YELLOW"}, {"RED", "BLUE", "GREEN", "YELLOW"}, 1},
+        {{"GREEN", "GREEN", "GREEN", "GREEN"}, {"GREEN", "BLUE", "RED", "YELLOW"}, 3},
+        // A missing colour would have become the seat's own, which record 3 already holds.
+        {{"BLUE", "PURPLE", "RED", "YELLOW"}, {"BLUE", "GREEN", "RED", "YELLOW"}, 1},
+        {{"YELLOW", "", "yellow", "BLUE"}, {"YELLOW", "RED", "GREEN", "BLUE"}, 2},
+    };
+    for (const Case& c : cases) {
+        game.logs().clear();
+        for (int k = 1; k <= 4; ++k) {
+            store.setString("Player" + std::to_string(k), "P" + std::to_string(k));
+            store.setString("Color" + std::to_string(k), c.stored[size_t(k - 1)]);
+        }
+        SaveData::LoadSavedData(store, game.runtime().log());
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(GameObj::playerData[size_t(k)].Color, c.loaded[size_t(k)]) << c.stored[0] << " " << k;
+        EXPECT_EQ(int(game.logs().lines().size()), c.warnings) << c.stored[0];
+    }
+}
+
+TEST_F(SaveDataTest, AValueOfTheWrongKindKeepsTheCurrentOneWithAWarning) {
+    selectionScreenStarts();
+    GameObj::winCount = 6;
+    const std::string guest = GameObj::playerName;
+    struct Case { const char* key; bool storeText; };
+    for (const Case& c : {Case{"winCount", true}, Case{"IsVolume", true}, Case{"numOfPlayers", true},
+                          Case{"PlayerName", false}, Case{"Player1", false}, Case{"SelectedColor", false}}) {
+        game.logs().clear();
+        if (c.storeText) store.setString(c.key, "12");
+        else store.setInt(c.key, 12);
+        SaveData::LoadSavedData(store, game.runtime().log());
+        EXPECT_TRUE(game.logs().contains(c.key)) << c.key;
+        store.deleteKey(c.key);
+    }
+    EXPECT_EQ(GameObj::winCount, 6);
+    EXPECT_FALSE(GameObj::isVolume);
+    EXPECT_EQ(GameObj::numOfPlayers, 2);
+    EXPECT_EQ(GameObj::playerName, guest);
+    EXPECT_EQ(GameObj::playerData[0].Name, "Player 1");
+    EXPECT_EQ(GameObj::SelectedColor, "BLUE");
+}
+
+TEST_F(SaveDataTest, NothingIsSavedOverAStoreThisRunHasNotRead) {
+    rt::MemoryStore other;
+    other.setInt("winCount", 40);
+    EXPECT_FALSE(SaveData::SaveLocalData(other, game.runtime().log()));
+    EXPECT_EQ(other.getInt("winCount"), 40);
+    EXPECT_EQ(other.values().size(), 1u);
+    EXPECT_TRUE(game.logs().contains("has not read"));
+    SaveData::LoadSavedData(other, game.runtime().log());
+    EXPECT_TRUE(SaveData::SaveLocalData(other, game.runtime().log()));
+    EXPECT_EQ(other.getInt("winCount"), 40);
+    EXPECT_EQ(other.values().size(), 17u);
+}
+
+// Two launches of the game on one settings file: the second one's game over
+// adds to the counters the first one saved, and the guest keeps its name.
+TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ludo-starts-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string firstGuest;
+    for (int run = 1; run <= 2; ++run) {
+        rt::Log log;
+        rt::FileStore store(folder / "settings.json", log);
+        rt::Runtime runtime(rt::Services{nullptr, &store, nullptr}, uint64_t(run));  // another seed: another guest name drawn
+        screens::startGame(runtime);
+        if (run == 1) firstGuest = GameObj::playerName;
+        EXPECT_EQ(GameObj::playerName, firstGuest) << run;
+        EXPECT_EQ(GameObj::winCount, 3 * (run - 1)) << run;
+        GameObj::numOfPlayers = 4;
+        GameObj::numOfComPlayers = 3;
+        GameObj::isComputerMode = true;
+        GameObj::modeSelected = "ComputerMode";
+        ASSERT_TRUE(runtime.loadScreenNow("LudoBoard"));
+        for (int i = 0; i < 12; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+        GameController& gc = *GameController::_instance;
+        gc.cancelInvoke("DiceAnimation");
+        gc.currentTurn = 0;
+        gc.ShowGameOverScreen();  // the human won against three
+        runtime.endFrame();       // commits the save
+        EXPECT_EQ(GameObj::winCount, 3 * run);
+    }
+    rt::Log log;
+    rt::FileStore store(folder / "settings.json", log);
+    EXPECT_EQ(store.getInt("winCount"), 6);
+    EXPECT_EQ(store.getString("PlayerName"), firstGuest);
+    fs::remove_all(folder);
 }
 
 TEST(GameObjTest, ColourIndexIsExactAndCaseSensitive) {

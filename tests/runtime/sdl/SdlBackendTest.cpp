@@ -10,7 +10,7 @@
 #include "audio/AudioController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
-#include "screens/Screens.h"
+#include "screens/GameStart.h"
 #include "sdl/SdlBackend.h"
 #include "sdl/SdlSound.h"
 #include "session/GameObj.h"
@@ -22,8 +22,9 @@ namespace {
 class SdlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Override: the drivers a user has set in the environment must not decide a test.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
     std::unique_ptr<rt::sdl::SdlBackend> open(int w, int h) {
         rt::sdl::BackendOptions o;
@@ -33,12 +34,10 @@ protected:
         return rt::sdl::createBackend(o);
     }
     static void startMatch(rt::Runtime& runtime) {
-        GameObj::resetToStart(runtime.random());
-        GameObj::setPlayerData();
+        screens::startGame(runtime);
         GameObj::numOfPlayers = 4;
         GameObj::isComputerMode = true;
         GameObj::modeSelected = "ComputerMode";
-        screens::registerAll(runtime.screens());
         runtime.loadScreenNow("LudoBoard");
         for (int i = 0; i < 30; ++i) {
             runtime.frame(rt::Clock::kStep);
@@ -185,7 +184,7 @@ TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
 }
 
 TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     rt::Log log;
     rt::LogCapture logs(log);
     {
@@ -199,7 +198,7 @@ TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
     }
     ASSERT_EQ(logs.lines().size(), 1u);
     EXPECT_TRUE(logs.contains("no audio device"));
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
 TEST_F(SdlBackendTest, ScreenshotRunsKeepTheUsersSettingsAlone) {
