@@ -23,7 +23,12 @@ bool DiceController::onTap(const rt::Tap& tap) {
 
 void DiceController::setDice() {
     object().setActive(false);
-    if (animController) animController->setActive(true);
+    if (!animController) return;
+    animController->setActive(true);
+    // The control still shows the last tumbling frame of its roll: it takes
+    // over the face's picture, so the die keeps showing the value in play.
+    if (auto* anim = animController->get<AnimationController>())
+        if (diceSprite) anim->SetIdleImage(diceSprite->picture);
 }
 
 void DiceController::setIdleAnimation(int index) {
@@ -39,12 +44,10 @@ rt::Picture DiceController::getDiceSprite(int value) const {
     const auto& colours = gameController->playColor;
     int t = gameController->currentTurn;
     if (t < 0 || size_t(t) >= colours.size()) return {};
-    const std::string& c = colours[size_t(t)];
-    const std::vector<rt::Picture>* list = nullptr;
-    if (c == "RED") list = &redDiceImages;
-    else if (c == "GREEN") list = &greenDiceImages;
-    else if (c == "BLUE") list = &blueDiceImages;
-    else if (c == "YELLOW") list = &yellowDiceImages;
+    // In colour-index order, as every per-colour list.
+    const std::vector<rt::Picture>* byColour[] = {&blueDiceImages, &redDiceImages, &greenDiceImages, &yellowDiceImages};
+    const int c = GameObj::GetColorIndex(colours[size_t(t)]);
+    const std::vector<rt::Picture>* list = c < 0 ? nullptr : byColour[c];
     if (!list || value < 0 || size_t(value) >= list->size()) return {};
     return (*list)[size_t(value)];
 }

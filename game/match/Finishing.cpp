@@ -74,7 +74,7 @@ void GameController::ShowGameOverScreen() {
         compWin->setActive(false);
         compLose->setActive(false);
         list->setActive(true);
-        setText(ribbon, "Text", "Congratualation");
+        setText(ribbon, "Text", "Congratulations!");
         if (sounds) sounds->PlayWinSound();
         const size_t ranked = winnerList.size();
         for (size_t k = 0; k < 4; ++k) {
@@ -94,7 +94,7 @@ void GameController::ShowGameOverScreen() {
         compWin->setActive(true);
         compLose->setActive(true);
         list->setActive(false);
-        setText(ribbon, "Text", "Congratualation");
+        setText(ribbon, "Text", "Congratulations!");
         bool homeAll = true;
         for (PlayerController* p : seatPieces(playerColor[0])) homeAll = homeAll && p->atFinalHome;
         if (homeAll) {

@@ -197,4 +197,30 @@ TEST_F(DiceTest, HoldingWShowsTheRollControlAgain) {
     EXPECT_TRUE(die.animController->activeSelf());
 }
 
+// Whatever a player taps after the roll (the face, then the roll control it
+// turns back into), the die at rest shows the value in play.
+TEST_F(DiceTest, TappingTheDieAgainNeverHidesTheValueRolled) {
+    startMatch("local", 4);
+    for (int n = 0; n < 4; ++n) place(piece("BLUE", n), n < 2 ? 10 + 5 * n : -1);  // two pieces out: a choice waits
+    DiceController& die = dieOfTurn();
+    auto shown = [&]() -> std::string {
+        if (die.object().activeInHierarchy()) return die.diceSprite->picture.id;
+        if (die.animController->activeInHierarchy()) return die.animController->get<rt::Image>()->picture.id;
+        return "nothing";
+    };
+    roll(6);
+    const std::string six = die.getDiceSprite(5).id;
+    ASSERT_FALSE(six.empty());
+    EXPECT_EQ(shown(), six);
+    game.stepSeconds(0.4);
+    ASSERT_TRUE(game.tap(die.object()));  // the face turns back into the roll control
+    EXPECT_EQ(shown(), six);
+    ASSERT_TRUE(game.tap(*die.animController));  // a second roll of the same turn
+    game.stepSeconds(1);
+    EXPECT_EQ(shown(), six);
+    EXPECT_EQ(gc().diceNum, 6);
+    EXPECT_TRUE(piece("BLUE", 0).enabled());  // still waiting for the piece, moved by neither roll
+    EXPECT_EQ(piece("BLUE", 0).score, 10);
+}
+
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(FinishTest, LocalFourSeatsRanksFinishersThenTheLastSeat) {
     ASSERT_TRUE(gc().gameOver());
     EXPECT_EQ(gc().totalPlayers, 1);
     EXPECT_EQ(gc().winnerList, (std::vector<GameObj::player>{records[2], records[0], records[3], records[1]}));
-    EXPECT_EQ(ribbon(), "Congratualation");
+    EXPECT_EQ(ribbon(), "Congratulations!");
     const char* trophies[] = {"trophy/rank1", "trophy/rank2", "trophy/rank3", "trophy/rank4"};
     for (int k = 1; k <= 4; ++k) {
         EXPECT_TRUE(row(k).activeSelf());

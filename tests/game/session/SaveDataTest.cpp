@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "LudoTesting.h"
+#include "scene/Image.h"
 #include "screens/GameStart.h"
+#include "session/SettingsNotice.h"
 #include "store/FileStore.h"
 #include "match/GameController.h"
 #include "session/GameObj.h"
@@ -211,6 +213,38 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
     EXPECT_EQ(store.getInt("winCount"), 6);
     EXPECT_EQ(store.getString("PlayerName"), firstGuest);
     fs::remove_all(folder);
+}
+
+TEST(SettingsNotice, APlatformThatCannotKeepSettingsSaysSoOnTopOfEveryScreen) {
+    struct NoDataFolder : rt::Platform {
+        std::string settingsProblem() const override { return "the user data folder cannot be made"; }
+    } platform;
+    rt::Runtime runtime(rt::Services{nullptr, nullptr, &platform}, 1);
+    screens::startGame(runtime);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+    };
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(runtime.loadScreenNow("LudoBoard"));
+        frames(2);
+        rt::Object* notice = runtime.find("SettingsNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->activeSelf());
+        EXPECT_EQ(notice->siblingIndex(), int(runtime.root().childCount()) - 1) << "drawn over the screen";
+        EXPECT_NE(notice->child("Text")->get<rt::Text>()->text.find("Progress will not be kept"), std::string::npos);
+    }
+    runtime.clock().setTimeScale(0);  // a paused match does not keep it up
+    frames(int(SettingsNotice::kShownSeconds * 60) + 2);
+    EXPECT_FALSE(runtime.find("SettingsNotice")->activeSelf());
+}
+
+TEST(SettingsNotice, APlatformThatKeepsSettingsShowsNone) {
+    ludo::testing::TestGame game;
+    ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    EXPECT_EQ(game.find("SettingsNotice"), nullptr);
 }
 
 TEST(GameObjTest, ColourIndexIsExactAndCaseSensitive) {

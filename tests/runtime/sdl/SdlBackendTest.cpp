@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "audio/AudioController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
 #include "screens/GameStart.h"
 #include "sdl/SdlBackend.h"
+#include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
 #include "session/GameObj.h"
 
@@ -232,6 +235,38 @@ TEST_F(SdlBackendTest, AGivenSettingsFolderIsUsedAndSurvivesARestart) {
         }
     }
     EXPECT_TRUE(fs::exists(tmp / "settings.json"));
+}
+
+// A home folder where the data folder cannot be made (here a plain file
+// stands where a folder must be, which stops root as well): the settings go
+// to the temporary folder for this run, and the back end says where, once.
+TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithOneWarning) {
+    fs::create_directories(tmp);
+    { std::ofstream(tmp / "not-a-folder") << "x"; }
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", (tmp / "not-a-folder" / "data").c_str(), 1);
+    {
+        rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
+        EXPECT_EQ(platform.persistentFolder(), platform.temporaryFolder());
+        EXPECT_NE(platform.settingsProblem(), "");
+    }
+    rt::sdl::BackendOptions o;
+    o.width = 360;
+    o.height = 640;
+    o.softwareRenderer = true;  // a window, on the offscreen video driver the fixture names
+    ::testing::internal::CaptureStderr();
+    auto backend = rt::sdl::createBackend(o);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    ASSERT_NE(backend, nullptr);
+    const std::string where = (fs::temp_directory_path() / "settings.json").string();
+    EXPECT_NE(said.find("will not be kept"), std::string::npos) << said;
+    EXPECT_NE(said.find(where), std::string::npos) << said;
+    EXPECT_EQ(said.find("will not be kept"), said.rfind("will not be kept")) << said;
+    rt::Runtime runtime(backend->services(), 3);
+    EXPECT_NE(runtime.platform().settingsProblem(), "");
 }
 
 }  // namespace
