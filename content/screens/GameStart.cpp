@@ -10,14 +10,15 @@ namespace screens {
 
 namespace {
 
-// A strip across the top of the screen that tells the player their progress
-// will not outlast this run.
-void buildSettingsNotice(rt::Runtime& runtime, const std::string& problem) {
-    rt::Object& strip = build::node(runtime.root(), "SettingsNotice", {rt::kReferenceSize.x / 2, 60}, {rt::kReferenceSize.x, 120});
+// A strip along the foot of the screen, clear of every button, that tells the
+// player their progress will not outlast this run (the log says why and where).
+void buildSettingsNotice(rt::Runtime& runtime) {
+    const rt::Vec2 size{rt::kReferenceSize.x, 120};
+    rt::Object& strip = build::node(runtime.root(), "SettingsNotice", {size.x / 2, rt::kReferenceSize.y - size.y / 2}, size);
     strip.setSurvivesScreenChange(true);
     strip.add<rt::Panel>(palette::kDim, 0);
-    build::text(strip, "Text", "Progress will not be kept: " + problem, {0, 0}, {rt::kReferenceSize.x - 60, 100}, 30,
-                palette::kPaper, false);
+    build::text(strip, "Text", "Progress will not be kept: the game cannot save on this device", {0, 0},
+                {size.x - 60, size.y - 20}, 38, palette::kPaper);
     strip.add<SettingsNotice>();
 }
 
@@ -27,8 +28,7 @@ void startGame(rt::Runtime& runtime) {
     GameObj::resetToStart(runtime.random());
     registerAll(runtime.screens());
     SaveData::LoadSavedData(runtime.store(), runtime.log());
-    const std::string problem = runtime.platform().settingsProblem();
-    if (!problem.empty()) buildSettingsNotice(runtime, problem);
+    if (!runtime.platform().settingsProblem().empty()) buildSettingsNotice(runtime);
 }
 
 }  // namespace screens

@@ -1,5 +1,7 @@
 // The match screen "LudoBoard": the board and its squares, sixteen pieces,
 // four seat displays with their dice, the name labels, and the overlays.
+#include <cctype>
+
 #include "audio/AudioController.h"
 #include "audio/AudioSources.h"
 #include "data/BoardGeometry.h"
@@ -22,15 +24,19 @@ using build::image;
 using build::node;
 using build::text;
 
-const char* const kColourKeys[] = {"blue", "red", "green", "yellow"};
-const char* const kColourNames[] = {"BLUE", "RED", "GREEN", "YELLOW"};
+// Pictures are named after their colour in lower case ("pieces/blue").
+std::string pictureKey(const std::string& colour) {
+    std::string key = colour;
+    for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return key;
+}
 
 constexpr float kBoardScale = 1.5f;  // 48-unit cells drawn 72 pixels wide
 constexpr rt::Vec2 kBoardCentre{rt::kReferenceSize.x / 2, rt::kReferenceSize.y / 2};
 
 std::vector<rt::Picture> perColour(const std::string& prefix) {
     std::vector<rt::Picture> out;
-    for (const char* c : kColourKeys) out.push_back({prefix + c});
+    for (const std::string& c : GameObj::COLORS) out.push_back({prefix + pictureKey(c)});
     return out;
 }
 
@@ -112,14 +118,14 @@ void buildBoard(rt::Object& root, GameController& gc) {
         for (int n = 0; n < 4; ++n) {
             int yard = sq.firstYard + n;
             auto pos = board::unitsOf(board::cellOf(yard));
-            std::string name = std::string(kColourNames[seat - 1]) + "_" + std::to_string(n + 1);
+            std::string name = GameObj::COLORS[size_t(seat - 1)] + "_" + std::to_string(n + 1);
             rt::Object& piece = node(pieces, name, {pos[0], pos[1]}, {44, 44});
             image(piece, "Indicator", "pieces/ring_blue", {0, 6}, {62, 62});
             image(piece, "Player", "pieces/blue", {0, -6}, {44, 56}, true);
             auto& pc = piece.add<PlayerController>();
             pc.playerNumber = seat;
             pc.pieceNumber = n;
-            pc.color = kColourNames[seat - 1];
+            pc.color = GameObj::COLORS[size_t(seat - 1)];
             pc.homeAt = pc.boardPoint = yard;
             pc.startAt = sq.startAt;
             pc.finalHomeStartAt = sq.finalHomeStartAt;
@@ -137,11 +143,11 @@ void buildDie(rt::Object& hud, GameController& gc, int seat) {
     rt::Image& roll = image(holder, "RollControl", "dice/blue_1", {0, 0}, {132, 132}, true);
     auto& anim = roll.object().add<rt::FrameAnimator>();
     anim.target = &roll;
-    for (int c = 0; c < 4; ++c) {
+    for (const std::string& colour : GameObj::COLORS) {
         rt::FrameAnimator::Clip clip;
-        for (int f = 0; f < 8; ++f) clip.frames.push_back({"dice/roll_" + std::string(kColourKeys[c]) + "_" + std::to_string(f)});
+        for (int f = 0; f < 8; ++f) clip.frames.push_back({"dice/roll_" + pictureKey(colour) + "_" + std::to_string(f)});
         clip.framesPerSecond = 16;  // half a second of tumbling
-        anim.clips[kColourNames[c]] = clip;
+        anim.clips[colour] = clip;
     }
     auto& btn = roll.object().add<rt::Button>();
     auto& ac = roll.object().add<AnimationController>();

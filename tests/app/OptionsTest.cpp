@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "Autoplay.h"
 #include "Options.h"
+#include "session/GameObj.h"
 
 namespace {
 
@@ -68,6 +70,23 @@ TEST(Options, ModeAndColourNamesAreTakenInAnyCase) {
         EXPECT_EQ(o->mode, c.wantMode);
         EXPECT_EQ(o->colour, c.wantColour);
     }
+}
+
+// A local match takes no colour and no computer opponents: what the player
+// chose for the computer mode stays as it was saved.
+TEST(Options, ALocalMatchKeepsTheComputerModesChoices) {
+    GameObj::SelectedColor = "GREEN";
+    GameObj::numOfComPlayers = 2;
+    autoplay::prepareSession("local", 4, "RED");
+    EXPECT_EQ(GameObj::SelectedColor, "GREEN");
+    EXPECT_EQ(GameObj::numOfComPlayers, 2);
+    EXPECT_EQ(GameObj::numOfPlayers, 4);
+    autoplay::prepareSession("computer", 3, "");
+    EXPECT_EQ(GameObj::SelectedColor, "GREEN");  // none given: the saved one
+    EXPECT_EQ(GameObj::numOfComPlayers, 2);
+    autoplay::prepareSession("computer", 4, "RED");
+    EXPECT_EQ(GameObj::SelectedColor, "RED");
+    EXPECT_EQ(GameObj::numOfComPlayers, 3);
 }
 
 TEST(Options, TheLargestSeedIsTaken) {
