@@ -7,7 +7,7 @@
 #include "Autoplay.h"
 #include "Options.h"
 #include "headless/HeadlessBackend.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -43,7 +43,7 @@ int runAutoplay(const AppOptions& o) {
     uint64_t seed = o.seed.value_or(1);
     rt::Runtime runtime(backend.services(), seed);
     runtime.log().setQuiet(true);
-    screens::startGame(runtime);
+    scenes::startGame(runtime);
     autoplay::Options ao;
     ao.mode = o.mode;
     ao.seats = o.seats;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         // Headless without a picture: run the screen for the given time and report.
         rt::HeadlessBackend backend;
         rt::Runtime runtime(backend.services(), seedOf(o));
-        screens::startGame(runtime);
+        scenes::startGame(runtime);
         prepareMatch(o);
         if (!runtime.loadScreenNow(screen)) return 2;
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto backend = rt::sdl::createBackend(bo);
     if (!backend) return 1;
     rt::Runtime runtime(backend->services(), seedOf(o));
-    screens::startGame(runtime);
+    scenes::startGame(runtime);
     prepareMatch(o);
     if (!runtime.loadScreenNow(screen)) return 2;
     if (!o.screenshot.empty() && o.headless) {

@@ -7,7 +7,7 @@
 
 #include "Autoplay.h"
 #include "core/Runtime.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 #include "sdl/SdlBackend.h"
 #include "session/GameObj.h"
 
@@ -16,7 +16,7 @@ namespace {
 // A four-seat match against the computer, on its first frame.
 void openMatch(rt::Runtime& runtime) {
     runtime.log().setQuiet(true);
-    screens::startGame(runtime);
+    scenes::startGame(runtime);
     autoplay::prepareSession("computer", 4, "BLUE");
     runtime.loadScreenNow("LudoBoard");
 }

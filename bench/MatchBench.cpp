@@ -5,7 +5,7 @@
 #include "Autoplay.h"
 #include "core/Runtime.h"
 #include "headless/HeadlessBackend.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ void fullMatches(benchmark::State& state, const char* mode, bool checks) {
     rt::HeadlessBackend backend;
     rt::Runtime runtime(backend.services(), 42);
     runtime.log().setQuiet(true);
-    screens::startGame(runtime);
+    scenes::startGame(runtime);
     autoplay::Options o;
     o.mode = mode;
     o.seats = int(state.range(0));

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "scene/Button.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 #include "session/GameObj.h"
 
 namespace ludo::testing {
@@ -12,7 +12,7 @@ namespace ludo::testing {
 TestGame::TestGame(Options options) {
     runtime_ = std::make_unique<rt::Runtime>(rt::Services{&sound_, &store_, &platform_}, options.seed);
     logs_ = std::make_unique<rt::LogCapture>(runtime_->log());
-    if (options.game) screens::startGame(*runtime_);
+    if (options.game) scenes::startGame(*runtime_);
 }
 
 TestGame::~TestGame() = default;

@@ -7,7 +7,7 @@
 
 #include "LudoTesting.h"
 #include "scene/Image.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 #include "session/SettingsNotice.h"
 #include "store/FileStore.h"
 #include "match/GameController.h"
@@ -188,7 +188,7 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
         rt::Log log;
         rt::FileStore store(folder / "settings.json", log);
         rt::Runtime runtime(rt::Services{nullptr, &store, nullptr}, uint64_t(run));  // another seed: another guest name drawn
-        screens::startGame(runtime);
+        scenes::startGame(runtime);
         if (run == 1) firstGuest = GameObj::playerName;
         EXPECT_EQ(GameObj::playerName, firstGuest) << run;
         EXPECT_EQ(GameObj::winCount, 3 * (run - 1)) << run;
@@ -220,7 +220,7 @@ TEST(SettingsNotice, APlatformThatCannotKeepSettingsSaysSoOnTopOfEveryScreen) {
         std::string settingsProblem() const override { return "the user data folder cannot be made"; }
     } platform;
     rt::Runtime runtime(rt::Services{nullptr, nullptr, &platform}, 1);
-    screens::startGame(runtime);
+    scenes::startGame(runtime);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             runtime.frame(rt::Clock::kStep);

@@ -12,7 +12,7 @@
 #include "audio/AudioController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 #include "sdl/SdlBackend.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
@@ -37,7 +37,7 @@ protected:
         return rt::sdl::createBackend(o);
     }
     static void startMatch(rt::Runtime& runtime) {
-        screens::startGame(runtime);
+        scenes::startGame(runtime);
         GameObj::numOfPlayers = 4;
         GameObj::isComputerMode = true;
         GameObj::modeSelected = "ComputerMode";

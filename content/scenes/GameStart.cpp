@@ -1,12 +1,12 @@
-#include "screens/GameStart.h"
+#include "scenes/GameStart.h"
 
 #include "data/Palette.h"
-#include "screens/Build.h"
-#include "screens/Screens.h"
+#include "scenes/Build.h"
+#include "scenes/Screens.h"
 #include "session/GameObj.h"
 #include "session/SettingsNotice.h"
 
-namespace screens {
+namespace scenes {
 
 namespace {
 
@@ -31,4 +31,4 @@ void startGame(rt::Runtime& runtime) {
     if (!runtime.platform().settingsProblem().empty()) buildSettingsNotice(runtime);
 }
 
-}  // namespace screens
+}  // namespace scenes

@@ -3,7 +3,7 @@
 // benchmarks and the test harness all begin here.
 #include "core/Runtime.h"
 
-namespace screens {
+namespace scenes {
 
 // Puts the session back to its start values, registers every screen and
 // reads the saved data, so that nothing can be saved before what the store
@@ -11,4 +11,4 @@ namespace screens {
 // notice saying so is put on top of every screen.
 void startGame(rt::Runtime& runtime);
 
-}  // namespace screens
+}  // namespace scenes

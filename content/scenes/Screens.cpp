@@ -1,7 +1,7 @@
-#include "screens/Screens.h"
+#include "scenes/Screens.h"
 
-namespace screens {
+namespace scenes {
 
 void registerAll(rt::ScreenRegistry& registry) { registry.add("LudoBoard", buildLudoBoard); }
 
-}  // namespace screens
+}  // namespace scenes

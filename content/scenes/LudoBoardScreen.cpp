@@ -14,8 +14,8 @@
 #include "match/TileController.h"
 #include "scene/AudioSource.h"
 #include "scene/FrameAnimator.h"
-#include "screens/Build.h"
-#include "screens/Screens.h"
+#include "scenes/Build.h"
+#include "scenes/Screens.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ void buildGameOver(rt::Object& root, GameController& gc) {
 
 }  // namespace
 
-namespace screens {
+namespace scenes {
 
 void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     image(root, "Background", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize);
@@ -276,4 +276,4 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     buildGameOver(root, gc);
 }
 
-}  // namespace screens
+}  // namespace scenes
