@@ -57,7 +57,8 @@ const char* usageText() {
     return "usage: ludo [options]\n"
            "Ludo for one device: against the computer, or passed around between two to four players.\n"
            "\n"
-           "  --mode computer|local   the match to open: against the computer (default) or pass-and-play\n"
+           "  --mode computer|local   open a match directly (without it the game opens on its splash screen):\n"
+           "                          against the computer (default) or pass-and-play\n"
            "  --seats 2-4             seats at the board (default 4)\n"
            "  --colour C              your colour against the computer: blue, red, green or yellow\n"
            "                          (default: the one you chose last; also --color)\n"
@@ -65,7 +66,8 @@ const char* usageText() {
            "  --overlay               show frame times, frames per second and memory from the start (F3)\n"
            "  --quit-after SECONDS    close the window after this many seconds\n"
            "  --headless              run without a window or sound\n"
-           "  --screen NAME           the screen to open (default LudoBoard)\n"
+           "  --screen NAME           the screen to open: Splash (default), IntroScreen, GameSelection,\n"
+           "                          InfoScreen or LudoBoard\n"
            "  --step SECONDS          game time to run before the screenshot or report (default 0)\n"
            "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
            "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
@@ -102,15 +104,18 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             const char* v = value("computer or local");
             if (!v) return std::nullopt;
             o.mode = lower(v);
+            o.matchAsked = true;
             if (o.mode != "computer" && o.mode != "local") return refuse("--mode takes computer or local");
         } else if (a == "--seats") {
             const char* v = value("a count");
             if (!v || !toInt(v, 2, 4, n)) return refuse("--seats takes 2, 3 or 4");
             o.seats = int(n);
+            o.matchAsked = true;
         } else if (a == "--colour" || a == "--color") {
             const char* v = value("a colour");
             if (!v) return std::nullopt;
             o.colour = upper(v);
+            o.matchAsked = true;
             if (GameObj::GetColorIndex(o.colour) < 0) return refuse(a + " takes blue, red, green or yellow");
         } else if (a == "--matches") {
             const char* v = value("a count");

@@ -20,6 +20,7 @@ struct AppOptions {
     bool overlay = false;     // show the performance overlay from the start
     bool help = false;
     bool version = false;
+    bool matchAsked = false;  // --mode, --seats or --colour given: open a match directly
 };
 
 // Parses argv; on a malformed line returns nothing and sets `error`.

@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "headless/HeadlessBackend.h"
 #include "scenes/GameStart.h"
+#include "scenes/Screens.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -28,9 +29,18 @@ private:
     double seconds_;
 };
 
-// Until the front-end screens exist the game opens straight on a match; the
-// saved data has been read by then, so the line only changes what it names.
-void prepareMatch(const AppOptions& o) { autoplay::prepareSession(o.mode, o.seats, o.colour); }
+// The screen a run opens on: the splash, unless the line names a screen or
+// asks for a match (for testing).
+std::string firstScreen(const AppOptions& o) {
+    if (!o.screen.empty()) return o.screen;
+    return o.matchAsked ? "LudoBoard" : scenes::kFirstScreen;
+}
+
+// A match opened directly: the saved data has been read by then, so the line
+// only changes what it names.
+void prepareMatch(const AppOptions& o, const std::string& screen) {
+    if (screen == "LudoBoard") autoplay::prepareSession(o.mode, o.seats, o.colour);
+}
 
 uint64_t seedOf(const AppOptions& o) {
     if (o.seed) return *o.seed;
@@ -92,13 +102,13 @@ int main(int argc, char** argv) {
     }
     if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
 
-    std::string screen = o.screen.empty() ? "LudoBoard" : o.screen;
+    const std::string screen = firstScreen(o);
     if (o.headless && o.screenshot.empty()) {
         // Headless without a picture: run the screen for the given time and report.
         rt::HeadlessBackend backend;
         rt::Runtime runtime(backend.services(), seedOf(o));
         scenes::startGame(runtime);
-        prepareMatch(o);
+        prepareMatch(o, screen);
         if (!runtime.loadScreenNow(screen)) return 2;
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
         std::printf("ran %s for %.2f s of game time\n", screen.c_str(), runtime.clock().time());
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
     if (!backend) return 1;
     rt::Runtime runtime(backend->services(), seedOf(o));
     scenes::startGame(runtime);
-    prepareMatch(o);
+    prepareMatch(o, screen);
     if (!runtime.loadScreenNow(screen)) return 2;
     if (!o.screenshot.empty() && o.headless) {
         // With --autoplay the human seats play themselves while the time runs.

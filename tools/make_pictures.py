@@ -357,7 +357,51 @@ def interface():
               f'<g fill-opacity="0.25" stroke-opacity="0.25">{icon}</g>')
 
 
+def front_end():
+    """Pictures of the screens before the match: the logo, icons, marks and dots."""
+    parts = [shadow_rect(20, 20, 360, 360, 70, depth=14, opacity=0.45),
+             '<rect x="16" y="16" width="368" height="368" rx="70" fill="#FFFFFF"/>']
+    quads = [("red", 36, 36), ("green", 208, 36), ("blue", 36, 208), ("yellow", 208, 208)]
+    for name, x, y in quads:
+        base, light, dark = COLOURS[name]
+        parts.append(f'<rect x="{x}" y="{y}" width="156" height="156" rx="36" fill="{base}" stroke="{dark}" stroke-width="4"/>')
+        parts.append(f'<circle cx="{x + 78}" cy="{y + 78}" r="34" fill="{light}" stroke="{dark}" stroke-width="4"/>')
+    parts.append('<rect x="150" y="150" width="100" height="100" rx="22" fill="#FFFFFF" stroke="#1B2340" stroke-width="6"/>')
+    for cx, cy in [(175, 175), (225, 225), (200, 200)]:
+        parts.append(f'<circle cx="{cx}" cy="{cy}" r="9" fill="#1B2340"/>')
+    write("ui/logo", 400, 400, "".join(parts))
+    ink = "#1B2340"
+    round_button("sound", f'<path d="M30,46 L44,46 L62,30 L62,82 L44,66 L30,66 Z" fill="{ink}"/>'
+                          f'<path d="M70,42 Q80,56 70,70" stroke="{ink}" stroke-width="6" fill="none" stroke-linecap="round"/>'
+                          f'<path d="M78,34 Q94,56 78,78" stroke="{ink}" stroke-width="6" fill="none" stroke-linecap="round"/>')
+    round_button("music", f'<path d="M44,30 L80,24 L80,70" stroke="{ink}" stroke-width="8" fill="none" stroke-linejoin="round"/>'
+                          f'<path d="M44,30 L44,78" stroke="{ink}" stroke-width="8"/>'
+                          f'<ellipse cx="36" cy="78" rx="12" ry="9" fill="{ink}"/><ellipse cx="72" cy="70" rx="12" ry="9" fill="{ink}"/>')
+    gear = "".join(f'<rect x="50" y="20" width="12" height="20" rx="3" fill="{ink}" transform="rotate({a} 56 56)"/>'
+                   for a in range(0, 360, 45))
+    round_button("settings", gear + f'<circle cx="56" cy="56" r="22" fill="{ink}"/><circle cx="56" cy="56" r="9" fill="#FFFFFF"/>')
+    round_button("info", f'<circle cx="56" cy="34" r="7" fill="{ink}"/><rect x="49" y="48" width="14" height="36" rx="5" fill="{ink}"/>')
+    round_button("exit", f'<path d="M38,38 L74,74 M74,38 L38,74" stroke="{ink}" stroke-width="10" stroke-linecap="round"/>')
+    round_button("back", f'<path d="M66,30 L40,56 L66,82" stroke="{ink}" stroke-width="10" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
+    round_button("like", f'<path d="M56,84 C20,60 26,30 44,30 C52,30 56,38 56,40 C56,38 60,30 68,30 C86,30 92,60 56,84 Z" fill="#E5484D"/>')
+    write("ui/stick", 112, 112, '<path d="M22,90 L90,22" stroke="#E5484D" stroke-width="12" stroke-linecap="round"/>')
+    write("ui/tick", 80, 80, '<circle cx="40" cy="40" r="36" fill="#23A26D" stroke="#136343" stroke-width="4"/>'
+                             '<path d="M22,42 L35,55 L59,28" stroke="#FFFFFF" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
+    write("ui/dot_on", 40, 40, '<circle cx="20" cy="20" r="15" fill="#FFC83D" stroke="#C88A10" stroke-width="3"/>')
+    write("ui/dot_off", 40, 40, '<circle cx="20" cy="20" r="11" fill="#FFFFFF" fill-opacity="0.45"/>')
+    write("ui/patch", 100, 100, '<rect x="0" y="0" width="100" height="100" rx="24" fill="#0B1022" fill-opacity="0.6"/>')
+    write("ui/field", 560, 110, '<rect x="4" y="4" width="552" height="102" rx="24" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    write("ui/card", 900, 240, shadow_rect(12, 12, 876, 216, 48, depth=10, opacity=0.35) +
+          '<rect x="8" y="8" width="884" height="224" rx="48" fill="#FFFDF8" stroke="#D9CDB8" stroke-width="4"/>')
+    write("ui/count", 150, 150, '<rect x="6" y="10" width="138" height="134" rx="34" fill="#000" fill-opacity="0.15"/>'
+                                '<rect x="6" y="6" width="138" height="134" rx="34" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    for name, (base, light, dark) in COLOURS.items():
+        write(f"ui/swatch_{name}", 150, 150, f'<rect x="6" y="6" width="138" height="138" rx="34" fill="{base}" stroke="{dark}" stroke-width="5"/>'
+                                            f'<circle cx="75" cy="75" r="34" fill="{light}"/>')
+
+
 def main():
+    front_end()
     board()
     corner_glow()
     for name in COLOURS:

@@ -15,6 +15,7 @@
 #include "scene/AudioSource.h"
 #include "scene/FrameAnimator.h"
 #include "scenes/Build.h"
+#include "scenes/Common.h"
 #include "scenes/Screens.h"
 
 namespace {
@@ -23,6 +24,9 @@ using build::button;
 using build::image;
 using build::node;
 using build::text;
+using scenes::buildRouter;
+using scenes::buildSounds;
+using scenes::on;
 
 // Pictures are named after their colour in lower case ("pieces/blue").
 std::string pictureKey(const std::string& colour) {
@@ -48,28 +52,6 @@ rt::Vec2 hubPosition(int seat) {
         case 3: return {810, 270};
         default: return {810, 1650};
     }
-}
-
-void buildSounds(rt::Object& root) {
-    rt::Object& fx = root.createChild("AudioController");
-    auto& a = fx.add<AudioController>();
-    a._click = {"click"};
-    a._intro = {"intro"};
-    a._jump = {"jump"};
-    a._kill = {"kill"};
-    a._safe = {"safe"};
-    a._actived = {"actived"};
-    a._dice = {"dice"};
-    a._win = {"win"};
-    a._success = {"success"};
-    a._gameover = {"gameover"};
-
-    rt::Object& music = root.createChild("MusicPlayer");
-    auto& src = music.add<rt::AudioSource>();
-    src.clip = {"music"};
-    src.loop = true;
-    src.volume = 0.6f;
-    music.add<AudioSources>();
 }
 
 void buildBoard(rt::Object& root, GameController& gc) {
@@ -167,7 +149,7 @@ void buildDie(rt::Object& hud, GameController& gc, int seat) {
     gc.dices.push_back(&face.object());
 }
 
-void buildHud(rt::Object& root, GameController& gc) {
+void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& hud = node(root, "Hud", {0, 0});
     for (int seat = 1; seat <= 4; ++seat) {
         rt::Object& hub = node(hud, "BGHud" + std::to_string(seat), hubPosition(seat), {460, 200});
@@ -187,8 +169,9 @@ void buildHud(rt::Object& root, GameController& gc) {
     for (int seat = 1; seat <= 4; ++seat)
         text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-12, -8}, {178, 60}, 34, palette::kPaper);
 
-    gc.pauseBtn = &button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}).object();
-    gc.removePlayerBtn = &button(root, "RemovePlayerButton", "ui/remove", {984, 110}, {112, 112}).object();
+    gc.pauseBtn = &on(button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}), router, &ButtonController::OnPauseClicked).object();
+    gc.removePlayerBtn =
+        &on(button(root, "RemovePlayerButton", "ui/remove", {984, 110}, {112, 112}), router, &ButtonController::OnPlayerRemoveBtnClicked).object();
 }
 
 rt::Object& overlay(rt::Object& root, const std::string& name) {
@@ -197,22 +180,23 @@ rt::Object& overlay(rt::Object& root, const std::string& name) {
     return o;
 }
 
-void buildPause(rt::Object& root, GameController& gc) {
+void buildPause(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "PauseScreen");
     image(o, "Panel", "ui/panel", {0, 0}, {760, 900});
     text(o, "Title", "Paused", {0, -330}, {600, 110}, 84, palette::kInk);
-    button(o, "Resume", "ui/button_green", {0, -130}, {520, 140}, "Resume");
-    button(o, "Restart", "ui/button_blue", {0, 50}, {520, 140}, "Restart");
-    button(o, "Menu", "ui/button_red", {0, 230}, {520, 140}, "Menu");
+    on(button(o, "Resume", "ui/button_green", {0, -130}, {520, 140}, "Resume"), router, &ButtonController::OnPauseScreenClicked);
+    on(button(o, "Restart", "ui/button_blue", {0, 50}, {520, 140}, "Restart"), router, &ButtonController::OnPauseScreenClicked);
+    on(button(o, "Menu", "ui/button_red", {0, 230}, {520, 140}, "Menu"), router, &ButtonController::OnPauseScreenClicked);
     gc.pauseScreen = &o;
 }
 
-void buildRemoval(rt::Object& root, GameController& gc) {
+void buildRemoval(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "RemovePlayerScreen");
     image(o, "Panel", "ui/panel", {0, 0}, {800, 1000});
     text(o, "Title", "Remove a player", {0, -400}, {700, 100}, 64, palette::kInk);
     for (int k = 1; k <= 4; ++k) {
         rt::Button& row = button(o, "RemovePlayer" + std::to_string(k), "ui/row", {0, float(-220 + (k - 1) * 170)}, {640, 140});
+        on(row, router, &ButtonController::OnPlayerRemoveClicked);
         image(row.object(), "Player", "pieces/blue", {-230, -4}, {70, 90});
         text(row.object(), "Text", "", {40, 0}, {420, 100}, 48, palette::kInk);
     }
@@ -221,12 +205,12 @@ void buildRemoval(rt::Object& root, GameController& gc) {
     rt::Object& p = overlay(root, "RemovePlayerPopup");
     rt::Image& panel = image(p, "PopupPanel", "ui/panel", {0, 0}, {760, 520});
     text(panel.object(), "Text", "", {0, -90}, {680, 120}, 52, palette::kInk);
-    button(p, "YesButton", "ui/button_red", {-170, 120}, {280, 130}, "Yes");
-    button(p, "NoButton", "ui/button_green", {170, 120}, {280, 130}, "No");
+    on(button(p, "YesButton", "ui/button_red", {-170, 120}, {280, 130}, "Yes"), router, &ButtonController::OnPlayerRemovePopupClicked);
+    on(button(p, "NoButton", "ui/button_green", {170, 120}, {280, 130}, "No"), router, &ButtonController::OnPlayerRemovePopupClicked);
     gc.removePlayerPopup = &p;
 }
 
-void buildGameOver(rt::Object& root, GameController& gc) {
+void buildGameOver(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "GameOverScreen");
     image(o, "Panel", "ui/panel", {0, 40}, {860, 1160});
     rt::Image& ribbon = image(o, "Ribbin", "ui/ribbon", {0, -520}, {900, 220});
@@ -246,9 +230,20 @@ void buildGameOver(rt::Object& root, GameController& gc) {
         image(row.object(), "PlayerImage", "pieces/blue", {-150, -4}, {70, 90});
         text(row.object(), "WinnerName", "", {90, 0}, {380, 100}, 50, palette::kInk);
     }
-    button(o, "Replay", "ui/button_green", {-190, 480}, {340, 140}, "Replay");
-    button(o, "Home", "ui/button_blue", {190, 480}, {340, 140}, "Menu");
+    on(button(o, "Replay", "ui/button_green", {-190, 480}, {340, 140}, "Replay"), router, &ButtonController::OnGameOverScreenClicked);
+    on(button(o, "Home", "ui/button_blue", {190, 480}, {340, 140}, "Menu"), router, &ButtonController::OnMenuButtonClicked);
     gc.gameOverScreen = &o;
+}
+
+// An online or challenge match has no play on this device: say so, and offer the way back.
+void buildOnlineNotice(rt::Object& root, GameController& gc, ButtonController& router) {
+    rt::Object& o = overlay(root, "OnlineNotice");
+    image(o, "Panel", "ui/panel", {0, 0}, {760, 620});
+    text(o, "Text", "Online play is not available.\nPlay against the computer\nor with friends on this device.", {0, -90},
+         {660, 300}, 50, palette::kInk);
+    on(button(o, "Menu", "ui/button_blue", {0, 180}, {460, 140}, "Menu"), router, &ButtonController::OnMenuButtonClicked);
+    o.setActive(false);
+    gc.onlineNotice = &o;
 }
 
 }  // namespace
@@ -258,6 +253,7 @@ namespace scenes {
 void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     image(root, "Background", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize);
     buildSounds(root);
+    ButtonController& router = buildRouter(root);
 
     rt::Object& controllerObj = root.createChild("GameController");
     auto& gc = controllerObj.add<GameController>();
@@ -270,10 +266,11 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     gc.winTrophy = {{"trophy/badge1"}, {"trophy/badge2"}, {"trophy/badge3"}, {"trophy/badge4"}};
 
     buildBoard(root, gc);
-    buildHud(root, gc);
-    buildPause(root, gc);
-    buildRemoval(root, gc);
-    buildGameOver(root, gc);
+    buildHud(root, gc, router);
+    buildPause(root, gc, router);
+    buildRemoval(root, gc, router);
+    buildGameOver(root, gc, router);
+    buildOnlineNotice(root, gc, router);
 }
 
 }  // namespace scenes

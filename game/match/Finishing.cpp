@@ -17,6 +17,16 @@ bool GameController::checkForWin(PlayerController* player) {
     return true;
 }
 
+void GameController::completeRanking() {
+    GameObj::setPlayerData();
+    for (int t = 0; t < numOfPlayer; ++t) {
+        const GameObj::player& entry = GameObj::playerData[size_t(t)];
+        bool listed = false;
+        for (const auto& w : winnerList) listed = listed || w.Color == entry.Color;
+        if (!listed) winnerList.push_back(entry);
+    }
+}
+
 bool GameController::CheckForPlayerWin(bool isCompPlayer) {
     bool allHome = true;
     for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) allHome = allHome && p->atFinalHome;
@@ -33,12 +43,7 @@ bool GameController::CheckForPlayerWin(bool isCompPlayer) {
         }
     if (GameObj::isOnline && GameObj::isLocal) GameObj::winCount += totalPlayers + 1;
     if (totalPlayers != 1) return false;
-    for (int t = 0; t < numOfPlayer; ++t) {
-        const GameObj::player& entry = GameObj::playerData[size_t(t)];
-        bool listed = false;
-        for (const auto& w : winnerList) listed = listed || w.Color == entry.Color;
-        if (!listed) winnerList.push_back(entry);
-    }
+    completeRanking();
     return true;
 }
 

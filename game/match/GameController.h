@@ -51,6 +51,7 @@ public:
     rt::Object* removePlayerScreen = nullptr;
     rt::Object* removePlayerPopup = nullptr;
     rt::Object* WinnerTrophy = nullptr;
+    rt::Object* onlineNotice = nullptr;  // shown over an online match, which has no play here
     bool isComputer = false;
     int32_t diceNum = 1;
     GenericAlgorithm* genericAlgo = nullptr;
@@ -144,8 +145,36 @@ public:
     void ShowGameOverScreen();
     bool gameOver() const { return gameOver_; }
 
+    // Overlays (Overlays.cpp)
+    void ShowPauseScreen();
+    void HidePauseScreen();
+    void OnShowPauseCompleted();
+    void OnHidePauseCompleted();
+    // A pause-screen button by its name: "Resume", "Restart" or "Menu".
+    void OnPauseScreenButtonClick(rt::Object* btnObj);
+    void OnGameOverScreenButtonClick(rt::Object* btnObj);
+    // Loads the match screen afresh with the session as it is.
+    void RestartGame();
+    void ShowRemoveButtonScreen();
+    void HideRemoveButtonScreen();
+    // Opens the confirmation prompt for a row of the removal screen (none: the one remembered).
+    void ShowRemovePopup(rt::Object* removePObj);
+    void OnYesNoButtonClicked(rt::Object* btn);
+    // Takes seat pNum out of the match; its turn passes on at once if it was to move.
+    void RemovePlayer(int pNum);
+    void PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pieces);
+    void OnRemovePanelCompleted(const std::string& btnName);
+    // A roll or a move (captures and walks back included) is under way.
+    bool turnBusy() const;
+
 private:
     void stepBack();
+    // Appends the seats not yet ranked, in turn order (the end of a local match).
+    void completeRanking();
+    void takeSeatOff(int pNum, bool passTurn);
+    // Removals confirmed during a move take effect as it closes; true when that ended the match.
+    bool applyPendingRemovals();
+    void endMatchByRemoval();
     void markSeat(int seat);
     // Set-up: the turn index of seat 1..4, or -1 when it is not in play.
     int turnOfSeat(int seat) const;
@@ -176,6 +205,9 @@ private:
     bool turnHandedOver_ = false;
     bool gameOver_ = false;
     bool moving_ = false;
+    bool moveClosed_ = false;
+    bool awaitingTap_ = false;  // marked pieces wait for the player's choice
+    std::vector<int> pendingRemovals_;
     int skipsInARow_ = 0;
     std::vector<PlayerController*> walkingBack_;
 };

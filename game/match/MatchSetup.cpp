@@ -53,11 +53,15 @@ void GameController::onScreenLoaded() {
     if (AudioController::_instance) AudioController::_instance->PlayIntroSound();
     if (GameObj::isOnline) {
         if (pauseBtn) pauseBtn->setActive(false);
+        if (removePlayerBtn) removePlayerBtn->setActive(false);
+        if (onlineNotice) onlineNotice->setActive(true);
         return;
     }
     isComputer = GameObj::isComputerMode;
     numOfPlayer = GameObj::numOfPlayers;
     if (pauseBtn) pauseBtn->setActive(true);
+    // A seat can be taken out of a local match of three or four only.
+    if (removePlayerBtn) removePlayerBtn->setActive(!isComputer && numOfPlayer >= 3 && numOfPlayer <= 4);
     totalPlayers = numOfPlayer;
     invoke("initPlayers", 0.1);
 }

@@ -34,6 +34,7 @@ bool GameController::checkAutomaticMove(const std::vector<PlayerController*>& mo
 }
 
 void GameController::showActivePlayers(const std::vector<PlayerController*>& movable) {
+    awaitingTap_ = true;
     for (PlayerController* p : movable) {
         p->setEnabled(!GameObj::isOnline || GameObj::isLocal);
         rt::Object* ind = p->object().child("Indicator");
@@ -56,6 +57,7 @@ void GameController::moveOriginalPlayer(PlayerController* player) {
 }
 
 void GameController::deactiveAllPlayers() {
+    awaitingTap_ = false;
     runtime().tweens().killAll();
     for (const std::string& colour : GameObj::COLORS) {
         for (PlayerController* pc : seatPieces(colour)) {
@@ -188,7 +190,9 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
         }
     }
     isClicked = false;
+    moveClosed_ = true;
     if (observer) observer->onMoveClosed();
+    if (applyPendingRemovals()) return;
     if (!GameObj::isOnline) {
         changePlayer();
     } else if (!GameObj::isLocal) {

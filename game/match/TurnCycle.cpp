@@ -127,6 +127,7 @@ void GameController::onDiceClicked() {
     // a second roll shows the value again but must not move a second time.
     if (turnHandedOver_) return;
     turnHandedOver_ = true;
+    moveClosed_ = false;
     turn();
 }
 

@@ -1,10 +1,21 @@
 #include "scene/Image.h"
 
+#include <cmath>
+#include <string_view>
+#include <vector>
+
 namespace rt {
 
 void Image::draw(Painter& p) {
     if (!picture.valid() || color.a <= 0) return;
-    p.drawPicture(picture, object().worldRect(), object().rotation.z, color);
+    Rect r = object().worldRect();
+    if (object().rotation.y != 0) {
+        // A turn about the vertical axis, seen from the front: the picture narrows about its centre.
+        const float w = r.w * std::abs(std::cos(object().rotation.y * 3.14159265f / 180.f));
+        r.x += (r.w - w) / 2;
+        r.w = w;
+    }
+    p.drawPicture(picture, r, object().rotation.z, color);
 }
 
 void Text::draw(Painter& p) {
@@ -13,7 +24,18 @@ void Text::draw(Painter& p) {
     float scale = object().worldScale().y;
     s.size *= scale;
     if (s.size < 1) return;
-    p.drawText(text, object().worldRect(), s);
+    const Rect box = object().worldRect();
+    if (text.find('\n') == std::string::npos) {
+        p.drawText(text, box, s);
+        return;
+    }
+    // Lines broken by hand share the box, one band each, top to bottom.
+    std::vector<std::string_view> lines;
+    std::string_view all = text;
+    for (size_t at; (at = all.find('\n')) != std::string_view::npos; all.remove_prefix(at + 1)) lines.push_back(all.substr(0, at));
+    lines.push_back(all);
+    const float band = box.h / float(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) p.drawText(lines[i], {box.x, box.y + band * float(i), box.w, band}, s);
 }
 
 void Panel::draw(Painter& p) {

@@ -1,0 +1,305 @@
+// The screens before the match: the splash, the title "IntroScreen", the
+// selection "GameSelection" and the tutorial "InfoScreen".
+#include "data/Palette.h"
+#include "scenes/Build.h"
+#include "scenes/Common.h"
+#include "scenes/Screens.h"
+#include "scenes/TutorialPages.h"
+#include "screens/GameSelectionController.h"
+#include "screens/InfoController.h"
+#include "screens/IntroController.h"
+#include "screens/OpeningAnimation.h"
+#include "screens/SettingPanel.h"
+#include "screens/SplashScreen.h"
+#include "screens/TextController.h"
+#include "session/GameObj.h"
+
+namespace {
+
+using build::button;
+using build::image;
+using build::node;
+using build::text;
+using scenes::on;
+using BC = ButtonController;
+
+const rt::Vec2 kCentre = rt::kReferenceSize * 0.5f;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize); }
+
+// A tap-swallowing full-screen layer over the screen, hidden at scale 0 until it pops in.
+rt::Object& popup(rt::Object& root, const std::string& name, rt::Vec2 panelSize) {
+    rt::Object& o = node(root, name, kCentre);
+    build::blocker(o, "Dim", palette::kDim);
+    image(o, "Panel", "ui/panel", {0, 0}, panelSize);
+    o.localScale = {0, 0, 0};
+    o.setActive(false);
+    return o;
+}
+
+// A text field with its label and frame; `name` is what the router and the handlers read.
+rt::TextField& field(rt::Object& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size, size_t maxLength) {
+    rt::Image& frame = image(parent, name, "ui/field", pos, size, true);
+    rt::Text& label = text(frame.object(), "Label", "", {30, 0}, {size.x - 160, size.y - 20}, 46, palette::kInk, false);
+    auto& tf = frame.object().add<rt::TextField>();
+    tf.label = &label;
+    tf.maxLength = maxLength;
+    return tf;
+}
+
+}  // namespace
+
+namespace scenes {
+
+void buildSplash(rt::Runtime&, rt::Object& root) {
+    background(root);
+    rt::Image& logo = image(root, "Logo", "ui/logo", kCentre + rt::Vec2{0, -80}, {480, 480});
+    text(logo.object(), "Title", "LUDO", {0, 330}, {600, 140}, 120, palette::kPaper);
+    auto& splash = root.createChild("Splash").add<Screens::SplashScreen>();
+    splash.logo = &logo;
+}
+
+void buildIntro(rt::Runtime&, rt::Object& root) {
+    background(root);
+    buildSounds(root);
+    ButtonController& router = buildRouter(root);
+    rt::Object& controller = root.createChild("IntroController");
+    auto& intro = controller.add<IntroController>();
+
+    // A tap on the background closes the settings slide.
+    rt::Object& bg = node(root, "BackgroundButton", kCentre, rt::kReferenceSize);
+    bg.add<rt::Image>(rt::Picture{}, true);
+    on(bg.add<rt::Button>(), router, &BC::OnBackgroundClicked);
+
+    rt::Image& logo = image(root, "Logo", "ui/logo", kCentre + rt::Vec2{0, -200}, {520, 520});
+    text(logo.object(), "Title", "LUDO", {0, 360}, {600, 150}, 130, palette::kPaper);
+    intro.Logo = &logo.object();
+    root.createChild("Opening").add<OpeningAnimation>().logo = &logo.object();
+
+    rt::Object& tap = node(root, "Tap", kCentre, rt::kReferenceSize);
+    tap.add<rt::Image>(rt::Picture{}, true);
+    on(tap.add<rt::Button>(), router, &BC::OnTapButtonClicked);
+    image(tap, "Logo", "ui/logo", {0, -200}, {520, 520});
+    text(tap, "Text", "Tap to continue", {0, 420}, {800, 110}, 64, palette::kPaper);
+    intro.Tap = &tap;
+
+    rt::Object& menu = node(root, "PlayScreen", kCentre);
+    image(menu, "Logo", "ui/logo", {0, -480}, {420, 420});
+    text(menu, "Title", "LUDO", {0, -210}, {600, 130}, 110, palette::kPaper);
+    on(button(menu, "PlayButton", "ui/button_green", {0, 40}, {620, 160}, "Play", 64), router, &BC::OnPlayButtonClicked);
+    on(button(menu, "InfoButton", "ui/button_blue", {0, 240}, {620, 160}, "How to play", 58), router, &BC::OnInfoButtonClick);
+
+    // The settings slide rises from behind the card at the foot of the menu.
+    rt::Object& holder = node(menu, "SettingHolder", {-250, 560});
+    rt::Object& panel = node(holder, "SettingPanel", {0, 70}, {280, 280});
+    panel.add<rt::Panel>(rt::Color::rgb(0xFFFDF8, 0.95f), 40);
+    rt::Button& volume = button(panel, "VolumeButton", "ui/sound", {-66, -70}, {112, 112});
+    image(volume.object(), "stick", "ui/stick", {0, 0}, {112, 112});
+    on(volume, router, &BC::OnVolumeButtonClicked);
+    rt::Button& music = button(panel, "MusicButton", "ui/music", {66, -70}, {112, 112});
+    image(music.object(), "stick", "ui/stick", {0, 0}, {112, 112});
+    on(music, router, &BC::OnMusicButtonClicked);
+    intro.SettingPanel = &panel;
+    intro.VolumeButton = &volume.object();
+    intro.MusicButton = &music.object();
+
+    rt::Object& card = node(menu, "MenuCard", {0, 600}, {900, 200});
+    card.add<rt::Panel>(rt::Color::rgb(0x172347), 50);
+    rt::Button& settings = button(card, "SettingButton", "ui/settings", {-250, 0}, {130, 130});
+    settings.addListener([&intro] { intro.ShowSoundSettting(); });
+    on(button(card, "LikeButton", "ui/like", {0, 0}, {130, 130}), router, &BC::OnLikeGamesClicked);
+    rt::Button& exit = button(card, "ExitButton", "ui/exit", {250, 0}, {130, 130});
+    exit.addListener([&intro] { intro.ShowExitPopup(); });
+    menu.setActive(false);
+    intro.PlayScreen = &menu;
+
+    rt::Object& prompt = popup(root, "ExitPopup", {760, 560});
+    text(prompt, "Text", "Leave the game?", {0, -110}, {640, 120}, 64, palette::kInk);
+    on(button(prompt, "YesButton", "ui/button_red", {-170, 110}, {280, 130}, "Yes"), router, &BC::OnExitYesNoButtonClicked);
+    on(button(prompt, "NoButton", "ui/button_green", {170, 110}, {280, 130}, "No"), router, &BC::OnExitYesNoButtonClicked);
+    intro.ExitPopup = &prompt;
+}
+
+namespace {
+
+// A mode panel with its title, seat-count buttons, and Play and info buttons where it has them.
+rt::Object& modePanel(rt::Object& root, const std::string& name, const std::string& title) {
+    rt::Object& o = node(root, name, kCentre + rt::Vec2{0, 60});
+    image(o, "Panel", "ui/panel", {0, 0}, {940, 1320});
+    text(o, "Title", title, {0, -560}, {820, 110}, 70, palette::kInk);
+    o.localScale = {0, 0, 0};
+    o.setActive(false);
+    return o;
+}
+
+void countButtons(rt::Object& parent, ButtonController& router, const std::string& prefix, int from, int to, float y,
+                  const std::string& caption) {
+    text(parent, prefix + "Caption", caption, {0, y - 130}, {820, 80}, 46, palette::kInk, false);
+    const int n = to - from + 1;
+    for (int c = from; c <= to; ++c) {
+        const float x = (float(c - from) - float(n - 1) / 2) * 190;
+        rt::Button& b = button(parent, prefix + std::to_string(c), "ui/count", {x, y}, {150, 150}, std::to_string(c), 70,
+                               palette::kInk);
+        image(b.object(), "Image", "ui/tick", {52, -52}, {64, 64});
+        on(b, router, &BC::OnNumPlayerButtonClicked);
+    }
+}
+
+void colourButton(rt::Object& panel, ButtonController& router, float y) {
+    text(panel, "ColourCaption", "Your colour", {-170, y}, {400, 80}, 46, palette::kInk, false);
+    on(button(panel, "ColorButton", "pieces/blue", {170, y}, {110, 140}), router, &BC::OnColorChoiceClicked);
+}
+
+void playAndInfo(rt::Object& panel, ButtonController& router) {
+    on(button(panel, "PlayButton", "ui/button_green", {-150, 520}, {440, 140}, "Play"), router, &BC::OnLetsPlayClicked);
+    on(button(panel, "InfoButton", "ui/info", {270, 520}, {130, 130}), router, &BC::OnInfoButtonClick);
+}
+
+void loginButtons(rt::Object& panel, ButtonController& router, float y) {
+    on(button(panel, "GuestLogin", "ui/button_blue", {-210, y}, {380, 130}, "Guest"), router, &BC::OnGuestPlayerLogin);
+    on(button(panel, "FacebookLogin", "ui/button_blue", {210, y}, {380, 130}, "Log in"), router, &BC::OnFacebookPlayerLogin);
+}
+
+void localPanels(rt::Object& local, ButtonController& router) {
+    for (int n = 2; n <= 4; ++n) {
+        rt::Object& p = node(local, "LocalTxtPanel" + std::to_string(n), {0, 0});
+        rt::Object& fields = node(p, "Panel", {0, 0});
+        for (int k = 1; k <= n; ++k) {
+            rt::TextField& tf = field(fields, "txtPlayer" + std::to_string(k), {40, float(-170 + (k - 1) * 130)}, {640, 110}, 14);
+            tf.object().add<TextController>();
+            image(tf.object(), "Player", "pieces/blue", {-380, -4}, {70, 90});
+        }
+        rt::Object& colours = node(p, "ColorSelection", {0, 370});
+        text(colours, "Caption", "Tap a name, then a free colour", {0, -100}, {820, 70}, 40, palette::kInk, false);
+        for (int c = 1; c <= 4; ++c) {
+            const std::string key = lower(GameObj::COLORS[size_t(c - 1)]);
+            rt::Button& b = button(colours, "pColor" + std::to_string(c), "ui/swatch_" + key, {float(-285 + (c - 1) * 190), 0}, {130, 130});
+            on(b, router, &BC::OnPlayerColorSelected);
+        }
+        p.setActive(false);
+    }
+}
+
+}  // namespace
+
+void buildGameSelection(rt::Runtime&, rt::Object& root) {
+    background(root);
+    buildSounds(root);
+    ButtonController& router = buildRouter(root);
+    auto& gs = root.createChild("GameSelectionController").add<GameSelectionController>();
+    for (const std::string& c : GameObj::COLORS) {
+        gs.colorSprite.push_back({"pieces/" + lower(c)});
+        gs.playerSprite.push_back({"pieces/" + lower(c)});
+    }
+
+    image(root, "Logo", "ui/logo", {540, 230}, {260, 260});
+    rt::Object& modes = node(root, "ModeButtons", kCentre);
+    const char* const titles[] = {"Against the computer", "With friends", "Online", "Challenge"};
+    const char* const captions[] = {"You and one to three computer players", "Two to four players, one device",
+                                    "Not available: needs a connection", "Not available: needs a connection"};
+    void (BC::*ops[])() = {&BC::OnComputerModeClicked, &BC::OnLocalModeClicked, &BC::OnOnlineModeClicked,
+                           &BC::OnChallengeModeClicked};
+    const char* const names[] = {"ComputerButton", "LocalButton", "OnlineButton", "ChallengeButton"};
+    for (int i = 0; i < 4; ++i) {
+        rt::Button& b = button(modes, names[i], "ui/card", {0, float(-440 + i * 280)}, {900, 240});
+        text(b.object(), "Title", titles[i], {0, -36}, {800, 90}, 62, i < 2 ? palette::kInk : rt::Color::rgb(0x8A93A8));
+        text(b.object(), "Caption", captions[i], {0, 50}, {800, 60}, 38, rt::Color::rgb(0x5A6480), false);
+        on(b, router, ops[i]);
+    }
+    gs.modeBtn = &modes;
+
+    gs.backBtn = &on(button(root, "BackButton", "ui/back", {96, 110}, {112, 112}), router, &BC::OnBackButtonClicked).object();
+    on(button(root, "SettingButton", "ui/settings", {984, 110}, {112, 112}), router, &BC::OnSettingButtonClicked);
+    rt::Object& settings = node(root, "SettingPanel", {984, 250});
+    auto& sp = settings.add<SettingPanel>();
+    for (int i = 0; i < 2; ++i) {
+        rt::Button& b = button(settings, i == 0 ? "SoundButton" : "MusicButton", i == 0 ? "ui/sound" : "ui/music",
+                               {0, float(i * 130)}, {112, 112});
+        image(b.object(), "stick", "ui/stick", {0, 0}, {112, 112});
+        sp._buttons.push_back(&b.object());
+    }
+    gs.SettingPanel = &settings;
+
+    rt::Object& computer = modePanel(root, "ComputerMode", "Against the computer");
+    rt::Object& counts = node(computer, "CompPlayerSelection", {0, 0});
+    countButtons(counts, router, "ComP", 1, 3, -300, "Computer players");
+    colourButton(computer, router, 0);
+    playAndInfo(computer, router);
+    gs.computerMode = &computer;
+
+    rt::Object& local = modePanel(root, "LocalMode", "With friends");
+    rt::Object& localCounts = node(local, "LocalPlayersButton", {0, 0});
+    countButtons(localCounts, router, "LocalP", 2, 4, -360, "Players");
+    localPanels(local, router);
+    playAndInfo(local, router);
+    gs.localMode = &local;
+
+    rt::Object& online = modePanel(root, "OnlineMode", "Online");
+    countButtons(online, router, "OnlineP", 2, 4, -300, "Players");
+    colourButton(online, router, 0);
+    loginButtons(online, router, 300);
+    gs.onlineMode = &online;
+
+    rt::Object& challenge = modePanel(root, "ChallengeMode", "Challenge");
+    countButtons(challenge, router, "ChallengeP", 2, 4, -300, "Players");
+    colourButton(challenge, router, 0);
+    on(button(challenge, "CreateRoom", "ui/button_green", {-210, 300}, {380, 130}, "Create room"), router,
+       &BC::OnCreateAndJoinRoomClicked);
+    on(button(challenge, "JoinRoom", "ui/button_blue", {210, 300}, {380, 130}, "Join room"), router, &BC::OnCreateAndJoinRoomClicked);
+    gs.challengeMode = &challenge;
+
+    rt::Object& create = popup(root, "CreateRoomScreen", {860, 700});
+    text(create, "RoomCodeText", "", {0, -120}, {760, 220}, 50, palette::kInk);
+    loginButtons(create, router, 150);
+    gs.createRoomScreen = &create;
+    rt::Object& join = popup(root, "JoinRoomScreen", {860, 700});
+    text(join, "Caption", "Type the room code", {0, -200}, {760, 90}, 54, palette::kInk);
+    field(join, "InputField", {0, -40}, {560, 110}, 9);
+    loginButtons(join, router, 150);
+    gs.joinRoomScreen = &join;
+
+    rt::Object& scheme = popup(root, "ColorScheme", {760, 760});
+    text(scheme, "Title", "Choose your colour", {0, -270}, {640, 100}, 60, palette::kInk);
+    for (size_t c = 0; c < GameObj::COLORS.size(); ++c) {
+        const std::string& name = GameObj::COLORS[c];
+        rt::Button& b = button(scheme, "Color" + name, "ui/swatch_" + lower(name), {float(-270 + int(c) * 180), -60}, {150, 150});
+        image(b.object(), "Patch", "ui/patch", {0, 0}, {150, 150});
+        on(b, router, &BC::OnColorClicked);
+    }
+    on(button(scheme, "OkButton", "ui/button_green", {0, 200}, {400, 140}, "OK"), router, &BC::OnColorOkButtonClicked);
+    gs.colorScheme = &scheme;
+}
+
+void buildInfo(rt::Runtime&, rt::Object& root) {
+    background(root);
+    buildSounds(root);
+    ButtonController& router = buildRouter(root);
+    auto& info = root.createChild("InfoController").add<InfoController>();
+    info.selectedDot = {"ui/dot_on"};
+    info.unSelectedDot = {"ui/dot_off"};
+
+    rt::Object& pages = node(root, "Pages", kCentre);
+    buildTutorialPages(pages);
+    info.Pages = &pages;
+
+    rt::Object& dots = node(root, "PaginationDots", {540, 1560});
+    for (int d = 1; d <= InfoController::kPages; ++d) image(dots, "dot" + std::to_string(d), "ui/dot_off", {float(-405 + (d - 1) * 90), 0}, {40, 40});
+    info.PaginationDots = &dots;
+
+    info.prevBtn = &on(button(root, "PrevButton", "ui/back", {150, 1740}, {130, 130}), router, &BC::OnNextPrevButtonClicked).object();
+    rt::Button& next = button(root, "NextButton", "ui/back", {930, 1740}, {130, 130});
+    next.object().rotation.z = 180;
+    info.nextBtn = &on(next, router, &BC::OnNextPrevButtonClicked).object();
+    rt::Button& ok = button(root, "OkButton", "ui/button_green", {540, 1740}, {440, 140});
+    text(ok.object(), "Text", "OK", {0, -4}, {440, 140}, 58, palette::kPaper);
+    info.OkBtn = &on(ok, router, &BC::OnInfoOKClicked).object();
+    on(button(root, "SkipButton", "ui/button_blue", {900, 110}, {260, 110}, "Skip", 46), router, &BC::OnSkipClicked);
+    on(button(root, "BackButton", "ui/back", {96, 110}, {112, 112}), router, &BC::OnBackButtonClicked);
+}
+
+}  // namespace scenes

@@ -1,0 +1,207 @@
+// The overlays over the board: pause, the removal of a seat with its
+// confirmation prompt, restarting, and leaving for the menu.
+#include <cstdlib>
+#include <utility>
+
+#include "core/Runtime.h"
+#include "match/ContentEdits.h"
+#include "match/DiceController.h"
+#include "match/GameController.h"
+#include "match/PlayerController.h"
+#include "scene/Button.h"
+#include "scene/FrameAnimator.h"
+
+using content_edits::pick;
+using content_edits::setPicture;
+using content_edits::setText;
+
+namespace {
+
+// Pops an overlay in: shown, then scaled from 0 to 1 with an overshoot.
+rt::Tween& popIn(rt::TweenManager& tw, rt::Object& o, double seconds) {
+    o.setActive(true);
+    return tw.scale(o, 1.f, seconds).ease(rt::Ease::OutBack);
+}
+
+void setPressable(rt::Object* row, bool on) {
+    if (!row) return;
+    if (auto* b = row->get<rt::Button>()) b->interactable = on;
+}
+
+bool pressable(rt::Object* row) {
+    auto* b = row ? row->get<rt::Button>() : nullptr;
+    return b && b->interactable;
+}
+
+}  // namespace
+
+void GameController::ShowPauseScreen() {
+    if (!pauseScreen) return;
+    GameObj::screenName = "PauseScreen";
+    popIn(runtime().tweens(), *pauseScreen, 0.5).onComplete([this] { OnShowPauseCompleted(); });
+}
+
+void GameController::HidePauseScreen() {
+    runtime().clock().setTimeScale(1);
+    GameObj::screenName = "LudoScreen";
+    if (!pauseScreen) return;
+    runtime().tweens().scale(*pauseScreen, 0.f, 0.5).ease(rt::Ease::InBack).onComplete([this] { OnHidePauseCompleted(); });
+}
+
+void GameController::OnShowPauseCompleted() {
+    // Only a pause still wanted freezes the match: a resume pressed during the pop-in wins.
+    if (GameObj::screenName == "PauseScreen") runtime().clock().setTimeScale(0);
+}
+
+void GameController::OnHidePauseCompleted() {
+    if (pauseScreen && GameObj::screenName != "PauseScreen") pauseScreen->setActive(false);
+}
+
+void GameController::OnPauseScreenButtonClick(rt::Object* btnObj) {
+    runtime().clock().setTimeScale(1);
+    const std::string name = btnObj ? btnObj->name() : std::string();
+    if (name == "Resume") {
+        HidePauseScreen();
+    } else if (name == "Restart") {
+        RestartGame();
+    } else if (name == "Menu") {
+        runtime().tweens().killAll();
+        runtime().loadScreen("GameSelection");
+    }
+}
+
+void GameController::OnGameOverScreenButtonClick(rt::Object*) {
+    runtime().clock().setTimeScale(1);
+    RestartGame();
+}
+
+void GameController::RestartGame() {
+    runtime().tweens().killAll();
+    runtime().loadScreen("LudoBoard");
+}
+
+void GameController::ShowRemoveButtonScreen() {
+    if (!removePlayerScreen) return;
+    GameObj::screenName = "RemovePlayerScreen";
+    popIn(runtime().tweens(), *removePlayerScreen, 0.5);
+    GameObj::setPlayerData();
+    for (int k = 1; k <= 4; ++k) {
+        rt::Object* row = removePlayerScreen->child("RemovePlayer" + std::to_string(k));
+        if (!row) continue;
+        const GameObj::player& record = GameObj::playerData[size_t(k - 1)];
+        setPicture(row->child("Player"), pick(playersImage, GameObj::GetColorIndex(record.Color)));
+        setText(row, "Text", record.Name);
+        if (k - 1 >= numOfPlayer) setPressable(row, false);
+    }
+}
+
+void GameController::HideRemoveButtonScreen() {
+    GameObj::screenName = "LudoScreen";
+    if (removePlayerScreen) runtime().tweens().scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack);
+}
+
+void GameController::ShowRemovePopup(rt::Object* removePObj) {
+    if (removePObj) {
+        // A row already taken out (or beyond the seat count) is not pressable; its
+        // click never gets here through a tap, but a stale one must not either.
+        if (!pressable(removePObj)) return;
+        removePlayerObj = removePObj;
+    }
+    if (!removePlayerPopup) return;
+    if (rt::Object* panel = removePlayerPopup->child("PopupPanel"))
+        setText(panel, "Text", GameObj::isOnline ? "Do you want to Exit?" : "Do you want to remove player?");
+    popIn(runtime().tweens(), *removePlayerPopup, 0.5);
+}
+
+void GameController::OnYesNoButtonClicked(rt::Object* btn) {
+    const std::string name = btn ? btn->name() : std::string();
+    if (name == "YesButton" && GameObj::isOnline) {
+        runtime().tweens().killAll();
+        runtime().loadScreen("GameSelection");
+        return;
+    }
+    if (name == "YesButton" && removePlayerObj && pressable(removePlayerObj)) {
+        setPressable(removePlayerObj, false);
+        const int k = std::atoi(removePlayerObj->name().substr(12).c_str());
+        if (k >= 1 && k <= numOfPlayer) {
+            --totalPlayers;
+            // A roll or a move under way finishes first: its pieces, captures and
+            // walks back stay whole, and the seat goes before the next turn.
+            if (turnBusy()) pendingRemovals_.push_back(k);
+            else takeSeatOff(k, true);
+        }
+    }
+    if (removePlayerPopup) runtime().tweens().scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack);
+    if (totalPlayers <= 2) {
+        if (removePlayerBtn) removePlayerBtn->setActive(false);
+        if (removePlayerScreen) removePlayerScreen->setActive(false);
+        if (GameObj::screenName == "RemovePlayerScreen") GameObj::screenName = "LudoScreen";
+    }
+    if (totalPlayers <= 1 && pendingRemovals_.empty()) endMatchByRemoval();
+}
+
+void GameController::RemovePlayer(int pNum) { takeSeatOff(pNum, true); }
+
+void GameController::takeSeatOff(int pNum, bool passTurn) {
+    bgHubs[size_t(pNum - 1)]->setActive(false);
+    dices[size_t(pNum - 1)]->setActive(false);
+    if (auto* die = dices[size_t(pNum - 1)]->get<DiceController>())
+        if (die->animController) die->animController->setActive(false);
+    setText(playerNames, "Player" + std::to_string(pNum) + "Text", "");
+    PlayerToRemoveFromBoard(piecesOfSeat(pNum));
+    if (!passTurn || totalPlayers <= 1) return;  // the caller hands the turn on, or the match ends
+    bool onTheWay = false;
+    for (PlayerController* p : seatPieces(GameObj::COLORS[size_t(pNum - 1)])) onTheWay = onTheWay || !p->atFinalHome;
+    if (currentTurn == pNum - 1 && onTheWay) {
+        // The seat to move is gone: its turn passes on at once, and the turn
+        // that was waiting for it is not prepared a second time.
+        cancelInvoke("setDice");
+        cancelInvoke("DiceAnimation");
+        deactiveAllPlayers();
+        currentTurn = (currentTurn + 1) % numOfPlayer;
+        setDice();
+    }
+}
+
+void GameController::PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pieces) {
+    for (rt::Object* piece : pieces) {
+        if (auto* pc = piece->get<PlayerController>()) {
+            playerToRemoveFromTile(pc);
+            pc->setEnabled(false);
+        }
+        piece->setActive(false);
+    }
+}
+
+void GameController::OnRemovePanelCompleted(const std::string& btnName) {
+    if (btnName == "YesButton" && GameObj::isOnline) runtime().loadScreen("GameSelection");
+}
+
+bool GameController::turnBusy() const {
+    // From the hand-over of the value to the close of the move, except while
+    // the marked pieces wait for the player's choice.
+    if (turnHandedOver_ && !moveClosed_ && !awaitingTap_) return true;
+    // A roll under way: the die of the seat to move is tumbling.
+    if (playerColor.empty() || currentTurn < 0 || size_t(currentTurn) >= playerColor.size()) return false;
+    const DiceController& die = diceOf(seatOfColour(playerColor[size_t(currentTurn)]));
+    auto* anim = die.animController ? die.animController->get<rt::FrameAnimator>() : nullptr;
+    return anim && anim->isPlaying() && die.animController->activeInHierarchy();
+}
+
+bool GameController::applyPendingRemovals() {
+    if (pendingRemovals_.empty()) return false;
+    for (int k : std::exchange(pendingRemovals_, {})) takeSeatOff(k, false);
+    if (totalPlayers > 1) return false;
+    endMatchByRemoval();
+    return true;
+}
+
+void GameController::endMatchByRemoval() {
+    if (gameOver_) return;
+    // The last seat playing has no one to race: rank everyone as at any end
+    // of a local match (finishers first, then the rest in turn order).
+    completeRanking();
+    cancelInvoke("setDice");
+    cancelInvoke("DiceAnimation");
+    ShowGameOverScreen();
+}

@@ -1,0 +1,262 @@
+#include "screens/ButtonController.h"
+
+#include <cstdlib>
+
+#include "audio/AudioController.h"
+#include "core/Runtime.h"
+#include "match/GameController.h"
+#include "scene/Button.h"
+#include "scene/Object.h"
+#include "screens/GameSelectionController.h"
+#include "screens/InfoController.h"
+#include "screens/IntroController.h"
+#include "services/net/InternetChecker.h"
+#include "session/GameObj.h"
+
+namespace {
+bool connected() { return InternetChecker::internetConnectBool; }
+}  // namespace
+
+void ButtonController::onDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void ButtonController::click() {
+    if (AudioController::_instance) AudioController::_instance->PlayClickSound();
+}
+
+rt::Object* ButtonController::clicked() const { return runtime().input().selected(); }
+
+std::string ButtonController::clickedName() const { return runtime().input().selectedName(); }
+
+std::string ButtonController::countFromName(const std::string& screenName, const std::string& buttonName) {
+    size_t prefix = 0;
+    if (screenName == "ComputerMode") prefix = 4;        // "ComP" + count
+    else if (screenName == "LocalMode") prefix = 6;      // "LocalP" + count
+    else if (screenName == "OnlineMode") prefix = 7;     // "OnlineP" + count
+    else if (screenName == "ChallengeMode") prefix = 10; // "ChallengeP" + count
+    else return {};
+    return buttonName.size() > prefix ? buttonName.substr(prefix) : std::string();
+}
+
+// Intro screen
+
+void ButtonController::OnTapButtonClicked() {
+    // The prompt takes one tap: a second one does nothing.
+    if (rt::Object* o = clicked())
+        if (auto* b = o->get<rt::Button>()) b->interactable = false;
+    if (IntroController::_instance) IntroController::_instance->ShowIntroScreen();
+}
+
+void ButtonController::OnPlayButtonClicked() {
+    click();
+    runtime().loadScreen("GameSelection");
+}
+
+void ButtonController::OnVolumeButtonClicked() {
+    if (IntroController::_instance) IntroController::_instance->OnVolume();
+}
+
+void ButtonController::OnMusicButtonClicked() {
+    if (IntroController::_instance) IntroController::_instance->OnMusic();
+}
+
+void ButtonController::OnBackgroundClicked() {
+    if (IntroController::_instance) IntroController::_instance->OnBGClicked();
+}
+
+void ButtonController::OnExitYesNoButtonClicked() {
+    click();
+    if (IntroController::_instance) IntroController::_instance->OnYesAndNoButton(clickedName());
+}
+
+void ButtonController::OnInfoButtonClick() {
+    click();
+    runtime().loadScreen("InfoScreen");
+}
+
+// Tutorial
+
+void ButtonController::OnNextPrevButtonClicked() {
+    click();
+    if (InfoController::_instance) InfoController::_instance->OnScreenHandler(clickedName());
+}
+
+void ButtonController::OnInfoOKClicked() {
+    click();
+    const bool lesson = InfoController::_instance && InfoController::_instance->isTutorial;
+    runtime().loadScreen(lesson ? "LudoBoard" : "IntroScreen");
+}
+
+void ButtonController::OnSkipClicked() { OnInfoOKClicked(); }
+
+// Selection screen
+
+void ButtonController::OnSettingButtonClicked() {
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowSoundSettting();
+}
+
+void ButtonController::OnComputerModeClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->onComputerModeSelected();
+}
+
+void ButtonController::OnLocalModeClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->onLocalModeSelected();
+}
+
+void ButtonController::OnOnlineModeClicked() {
+    if (!connected()) return;
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->OnOnlineModeSelected();
+}
+
+void ButtonController::OnChallengeModeClicked() {
+    if (!connected()) return;
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->OnChallengeModeSelected();
+}
+
+void ButtonController::OnCreateAndJoinRoomClicked() {
+    if (!connected()) return;
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->OnCreateAndJoinRoomSelected(clickedName());
+}
+
+void ButtonController::OnNumPlayerButtonClicked() {
+    const std::string count = countFromName(GameObj::screenName, clickedName());
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ModeSelected(count);
+}
+
+void ButtonController::OnColorChoiceClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowSelectedColorScheme();
+}
+
+void ButtonController::OnColorClicked() {
+    click();
+    const std::string name = clickedName();
+    if (GameSelectionController::_instance && name.size() > 5)
+        GameSelectionController::_instance->CompColorSelected(name.substr(5));
+}
+
+void ButtonController::OnColorOkButtonClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->HideSelectedColorScheme();
+}
+
+void ButtonController::OnPlayerColorSelected() {
+    click();
+    const std::string name = clickedName();
+    const int c = name.size() > 6 ? std::atoi(name.c_str() + 6) : 0;
+    if (GameSelectionController::_instance) GameSelectionController::_instance->PlayerColorSelected(c);
+}
+
+void ButtonController::OnLetsPlayClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->PlayGame();
+}
+
+void ButtonController::login(bool guest) {
+    GameObj::isOnline = true;
+    GameObj::isGuest = guest;
+    click();
+    GameSelectionController* gs = GameSelectionController::_instance;
+    if (gs && gs->CheckForJoinedRoomCode()) gs->PlayGame();
+}
+
+void ButtonController::OnGuestPlayerLogin() { login(true); }
+void ButtonController::OnFacebookPlayerLogin() { login(false); }
+
+// Match screen
+
+void ButtonController::OnPauseClicked() {
+    click();
+    if (GameController::_instance) GameController::_instance->ShowPauseScreen();
+}
+
+void ButtonController::OnPauseScreenClicked() {
+    click();
+    if (GameController::_instance) GameController::_instance->OnPauseScreenButtonClick(clicked());
+}
+
+void ButtonController::OnPlayerRemoveBtnClicked() {
+    click();
+    if (GameController::_instance) GameController::_instance->ShowRemoveButtonScreen();
+}
+
+void ButtonController::OnPlayerRemoveClicked() {
+    click();
+    if (GameController::_instance) GameController::_instance->ShowRemovePopup(clicked());
+}
+
+void ButtonController::OnPlayerRemovePopupClicked() {
+    click();
+    if (GameController::_instance) GameController::_instance->OnYesNoButtonClicked(clicked());
+}
+
+void ButtonController::OnGameOverScreenClicked() {
+    runtime().clock().setTimeScale(1);
+    if (GameController::_instance) GameController::_instance->RestartGame();
+}
+
+// Other buttons
+
+void ButtonController::OnMenuButtonClicked() {
+    runtime().clock().setTimeScale(1);  // never arrive at the menu frozen
+    runtime().loadScreen("GameSelection");
+}
+
+void ButtonController::OnReconnectButtonClicked() {
+    click();
+    if (!connected()) runtime().loadScreen("GameSelection");
+}
+
+void ButtonController::OnLikeGamesClicked() {
+    click();
+    // The app's own store page; a desktop without a store app gets its web address.
+    if (!runtime().platform().openUrl("market://details?id=com.tarvo.crossroute")) runtime().platform().openUrl(storeWebPage);
+}
+
+void ButtonController::OnMoreGamesClicked() {
+    if (connected()) click();
+}
+
+void ButtonController::OnRoomSharedClicked() { click(); }
+
+// The game has no chat: a message button is read by nobody.
+void ButtonController::OnSendMessageClicked() {}
+
+// Back
+
+void ButtonController::OnBackButtonClicked() {
+    click();
+    const std::string& s = GameObj::screenName;
+    GameSelectionController* gs = GameSelectionController::_instance;
+    GameController* gc = GameController::_instance;
+    if (s == "GameSelection") {
+        runtime().platform().quit();
+    } else if (s == "ExitPopup") {
+        GameObj::screenName = "IntroScreen";
+        if (IntroController::_instance) IntroController::_instance->OnYesAndNoButton("NoButton");
+    } else if (s == "InfoScreen") {
+        runtime().loadScreen("IntroScreen");
+    } else if (s == "ComputerMode" || s == "LocalMode" || s == "OnlineMode" || s == "ChallengeMode") {
+        if (gs) gs->SetBackToNormal();
+    } else if (s == "LudoScreen") {
+        if (GameObj::isOnline) {
+            if (gc) gc->ShowRemovePopup(nullptr);
+        } else {
+            OnPauseClicked();
+        }
+    } else if (s == "PauseScreen") {
+        if (gc) gc->HidePauseScreen();
+    } else if (s == "RemovePlayerScreen") {
+        if (gc) gc->HideRemoveButtonScreen();
+    } else if (s == "CreateRoomScreen" || s == "JoinRoomScreen") {
+        GameObj::isJoining = false;
+        if (gs) gs->HideCreateJoinRoomScreen();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The router every button of every screen is bound to: it plays the click
+// where a button asks for one, reads what it needs out of the clicked
+// button's name, and calls the screen's controller or loads a screen.
+#include <string>
+
+#include "scene/Component.h"
+
+namespace rt {
+class Object;
+}
+
+class ButtonController : public rt::Component {
+public:
+    static inline ButtonController* _instance = nullptr;
+    // The store page the like button opens where no app takes "market:" links.
+    static inline std::string storeWebPage = "https://127.0.0.1/ludo";
+
+    void awake() override { _instance = this; }
+    void onDestroy() override;
+
+    // Intro screen
+    void OnTapButtonClicked();
+    void OnPlayButtonClicked();
+    void OnVolumeButtonClicked();
+    void OnMusicButtonClicked();
+    void OnBackgroundClicked();
+    void OnExitYesNoButtonClicked();
+    void OnInfoButtonClick();
+    // Tutorial
+    void OnNextPrevButtonClicked();
+    void OnInfoOKClicked();
+    void OnSkipClicked();
+    // Selection screen
+    void OnSettingButtonClicked();
+    void OnComputerModeClicked();
+    void OnLocalModeClicked();
+    void OnOnlineModeClicked();
+    void OnChallengeModeClicked();
+    void OnCreateAndJoinRoomClicked();
+    void OnNumPlayerButtonClicked();
+    void OnColorChoiceClicked();
+    void OnColorClicked();
+    void OnColorOkButtonClicked();
+    void OnPlayerColorSelected();
+    void OnLetsPlayClicked();
+    void OnGuestPlayerLogin();
+    void OnFacebookPlayerLogin();
+    // Match screen
+    void OnPauseClicked();
+    void OnPauseScreenClicked();
+    void OnPlayerRemoveBtnClicked();
+    void OnPlayerRemoveClicked();
+    void OnPlayerRemovePopupClicked();
+    void OnGameOverScreenClicked();
+    // Other buttons
+    void OnMenuButtonClicked();
+    void OnReconnectButtonClicked();
+    void OnLikeGamesClicked();
+    void OnMoreGamesClicked();
+    void OnRoomSharedClicked();
+    void OnSendMessageClicked();
+    void OnSendButtonClicked() {}
+    // The back button of a screen, and the back key.
+    void OnBackButtonClicked();
+
+    // The count cut out of a count button's name for the panel in front
+    // ("ComP3" on "ComputerMode" gives "3"); empty on any other screen.
+    static std::string countFromName(const std::string& screenName, const std::string& buttonName);
+
+private:
+    void click();
+    rt::Object* clicked() const;
+    std::string clickedName() const;
+    void login(bool guest);
+};

@@ -1,0 +1,301 @@
+#include "screens/GameSelectionController.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "audio/AudioController.h"
+#include "core/Runtime.h"
+#include "match/ContentEdits.h"
+#include "scene/Button.h"
+#include "screens/SettingPanel.h"
+#include "services/ads/AdsController.h"
+#include "session/GameObj.h"
+
+using content_edits::pick;
+using content_edits::setPicture;
+
+namespace {
+
+rt::Object* at(rt::Object* root, const std::string& path) { return root ? root->find(path) : nullptr; }
+
+void show(rt::Object* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void save(rt::Runtime& rt) { SaveData::SaveLocalData(rt.store(), rt.log()); }
+
+}  // namespace
+
+void GameSelectionController::awake() { registerCall("ShowBanner", [this] { ShowBanner(); }); }
+
+void GameSelectionController::start() {
+    show(computerMode, false);
+    show(localMode, false);
+    GameObj::screenName = "GameSelection";
+    GameObj::setPlayerData();
+    SaveData::LoadSavedData(runtime().store(), runtime().log());
+    save(runtime());
+    _instance = this;
+    invoke("ShowBanner", 0.1);
+}
+
+void GameSelectionController::onDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void GameSelectionController::ShowBanner() {
+    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
+        ads->Show(Services::AdsServices::Enums::AdsType::BANNER);
+}
+
+int GameSelectionController::getColorIndex(const std::string& name) { return GameObj::GetColorIndex(name); }
+
+std::string GameSelectionController::getColorName(int index) {
+    // Only used to visit all four colours, so its order shows nowhere.
+    static const char* const kNames[] = {"RED", "GREEN", "BLUE", "YELLOW"};
+    return index >= 0 && index < 4 ? kNames[index] : std::string();
+}
+
+void GameSelectionController::setModeAnimation(rt::Object* mode) {
+    show(modeBtn, false);
+    if (!mode) return;
+    mode->setActive(true);
+    mode->localScale = {0, 0, 0};
+    runtime().tweens().scale(*mode, 1.f, 0.5).ease(rt::Ease::OutBack);
+}
+
+void GameSelectionController::showMarks(rt::Object* parent, const std::string& prefix, int from, int to, int chosen) {
+    for (int n = from; n <= to; ++n) show(at(parent, prefix + std::to_string(n) + "/Image"), false);
+    show(at(parent, prefix + std::to_string(chosen) + "/Image"), true);
+}
+
+void GameSelectionController::onComputerModeSelected() {
+    GameObj::screenName = "ComputerMode";
+    GameObj::isComputerMode = true;
+    setModeAnimation(computerMode);
+    GameObj::modeSelected = "ComputerMode";
+    showMarks(at(computerMode, "CompPlayerSelection"), "ComP", 1, 3, GameObj::numOfComPlayers);
+    SelectedColor();
+}
+
+void GameSelectionController::onLocalModeSelected() {
+    GameObj::screenName = "LocalMode";
+    GameObj::isComputerMode = false;
+    setModeAnimation(localMode);
+    GameObj::modeSelected = "LocalMode";
+    SetLocalPlayerDetails();
+}
+
+void GameSelectionController::OnOnlineModeSelected() {
+    GameObj::screenName = "OnlineMode";
+    GameObj::modeSelected = "OnlineMode";
+    setModeAnimation(onlineMode);
+    GameObj::isWorldWide = true;
+    showMarks(onlineMode, "OnlineP", 2, 4, GameObj::numOfPlayers);
+    setPicture(at(onlineMode, "ColorButton"), pick(colorSprite, getColorIndex(GameObj::SelectedColor)));
+}
+
+void GameSelectionController::OnChallengeModeSelected() {
+    GameObj::screenName = "ChallengeMode";
+    GameObj::modeSelected = "ChallengeMode";
+    GameObj::isWorldWide = false;
+    setModeAnimation(challengeMode);
+    showMarks(challengeMode, "ChallengeP", 2, 4, GameObj::numOfPlayers);
+    setPicture(at(challengeMode, "ColorButton"), pick(colorSprite, getColorIndex(GameObj::SelectedColor)));
+}
+
+void GameSelectionController::ModeSelected(const std::string& numPlayer) {
+    if (numPlayer.empty()) return;
+    char* end = nullptr;
+    const long n = std::strtol(numPlayer.c_str(), &end, 10);
+    if (!end || *end) return;
+    const std::string& s = GameObj::screenName;
+    if (s == "ComputerMode") {
+        if (n < 1 || n > 3) return;
+        GameObj::numOfComPlayers = int32_t(n);
+        showMarks(at(computerMode, "CompPlayerSelection"), "ComP", 1, 3, GameObj::numOfComPlayers);
+    } else if (s == "LocalMode" || s == "OnlineMode" || s == "ChallengeMode") {
+        if (n < 2 || n > 4) return;
+        GameObj::numOfPlayers = int32_t(n);
+        if (s == "LocalMode") SetLocalPlayerDetails();
+        else if (s == "OnlineMode") showMarks(onlineMode, "OnlineP", 2, 4, GameObj::numOfPlayers);
+        else showMarks(challengeMode, "ChallengeP", 2, 4, GameObj::numOfPlayers);
+    }
+}
+
+rt::Object* GameSelectionController::currentNamePanel() const {
+    return at(localMode, "LocalTxtPanel" + std::to_string(GameObj::numOfPlayers));
+}
+
+void GameSelectionController::setColourButtons(bool interactable) {
+    for (int c = 1; c <= 4; ++c)
+        if (rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c)))
+            if (auto* btn = b->get<rt::Button>()) btn->interactable = interactable;
+}
+
+void GameSelectionController::SetLocalPlayerDetails() {
+    for (int n = 2; n <= 4; ++n) {
+        show(at(localMode, "LocalPlayersButton/LocalP" + std::to_string(n) + "/Image"), false);
+        show(at(localMode, "LocalTxtPanel" + std::to_string(n)), false);
+    }
+    show(at(localMode, "LocalPlayersButton/LocalP" + std::to_string(GameObj::numOfPlayers) + "/Image"), true);
+    rt::Object* panel = currentNamePanel();
+    show(panel, true);
+    GameObj::setPlayerData();
+    for (int k = 1; k <= GameObj::numOfPlayers; ++k) {
+        rt::Object* field = at(panel, "Panel/txtPlayer" + std::to_string(k));
+        if (!field) continue;
+        const GameObj::player& record = GameObj::playerData[size_t(k - 1)];
+        if (auto* tf = field->get<rt::TextField>()) tf->setText(record.Name);
+        setPicture(field->child("Player"), pick(playerSprite, getColorIndex(record.Color)));
+    }
+    setColourButtons(false);
+}
+
+void GameSelectionController::SetColorForPlayers() {
+    for (size_t pos = 0; pos < GameObj::playerData.size() && pos < 4; ++pos) {
+        const int c = getColorIndex(GameObj::playerData[pos].Color);
+        rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c + 1));
+        if (auto* btn = b ? b->get<rt::Button>() : nullptr) btn->interactable = int(pos) >= GameObj::numOfPlayers;
+    }
+}
+
+void GameSelectionController::DisableColorForPlayers() { setColourButtons(false); }
+
+void GameSelectionController::PlayerColorSelected(int c) {
+    if (c < 1 || c > 4 || selectedPlayer < 1 || selectedPlayer > 4) return;
+    GameObj::setPlayerData();
+    auto& records = GameObj::playerData;
+    const std::string old = records[size_t(selectedPlayer - 1)].Color;
+    const std::string chosen = GameObj::COLORS[size_t(c - 1)];
+    for (size_t pos = 0; pos < 4; ++pos) {
+        if (records[pos].Color == chosen) records[pos].Color = old;
+        if (rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(pos + 1)))
+            if (auto* btn = b->get<rt::Button>()) btn->interactable = false;
+    }
+    records[size_t(selectedPlayer - 1)].Color = chosen;
+    setPicture(at(currentNamePanel(), "Panel/txtPlayer" + std::to_string(selectedPlayer) + "/Player"),
+               pick(playerSprite, getColorIndex(chosen)));
+    save(runtime());
+}
+
+void GameSelectionController::SelectedColor() {
+    for (const std::string& c : GameObj::COLORS) show(at(colorScheme, "Color" + c + "/Patch"), true);
+    show(at(colorScheme, "Color" + GameObj::SelectedColor + "/Patch"), false);
+    const rt::Picture& p = pick(colorSprite, getColorIndex(GameObj::SelectedColor));
+    for (rt::Object* mode : {computerMode, onlineMode, challengeMode}) setPicture(at(mode, "ColorButton"), p);
+}
+
+void GameSelectionController::ShowSelectedColorScheme() {
+    show(backBtn, false);
+    if (colorScheme) {
+        colorScheme->setActive(true);
+        runtime().tweens().scale(*colorScheme, 1.f, 0.5).ease(rt::Ease::OutBack);
+    }
+    SelectedColor();
+}
+
+void GameSelectionController::HideSelectedColorScheme() {
+    if (!colorScheme) return;
+    runtime().tweens().scale(*colorScheme, 0.f, 0.5).ease(rt::Ease::InBack).onComplete([this] { OnColorHidden(); });
+}
+
+void GameSelectionController::OnColorHidden() { show(backBtn, true); }
+
+void GameSelectionController::CompColorSelected(const std::string& name) {
+    if (GameObj::GetColorIndex(name) < 0) return;
+    GameObj::SelectedColor = name;
+    SelectedColor();
+    save(runtime());
+}
+
+void GameSelectionController::OnCreateAndJoinRoomSelected(const std::string& btnName) {
+    show(challengeMode, false);
+    if (btnName == "CreateRoom") {
+        GameObj::isJoining = false;
+        GameObj::screenName = "CreateRoomScreen";
+        ShowCreateJoinRoomAnim(createRoomScreen);
+        const int code = runtime().random().range(10000, 99999);
+        GameObj::roodCode = double(code);
+        content_edits::setText(createRoomScreen, "RoomCodeText",
+                               "Your room code is : " + std::to_string(code) + ".\n Invite your friends to play.");
+    } else if (btnName == "JoinRoom") {
+        GameObj::isJoining = true;
+        GameObj::screenName = "JoinRoomScreen";
+        ShowCreateJoinRoomAnim(joinRoomScreen);
+    }
+}
+
+void GameSelectionController::ShowCreateJoinRoomAnim(rt::Object* screen) {
+    if (!screen) return;
+    screen->setActive(true);
+    screen->localScale = {0, 0, 0};
+    runtime().tweens().scale(*screen, 1.f, 0.5).ease(rt::Ease::OutBack);
+}
+
+bool GameSelectionController::CheckForJoinedRoomCode() {
+    if (GameObj::isWorldWide) return true;
+    if (GameObj::screenName != "JoinRoomScreen") return true;
+    rt::Object* field = at(joinRoomScreen, "InputField");
+    auto* tf = field ? field->get<rt::TextField>() : nullptr;
+    const std::string text = tf ? tf->text() : std::string();
+    if (text.empty()) return false;
+    // A 32-bit decimal number; blanks around it and a leading sign are taken.
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s, &end, 10);
+    if (end == s || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+    GameObj::roodCode = double(v);
+    return true;
+}
+
+void GameSelectionController::HideCreateJoinRoomScreen() {
+    GameObj::screenName = "ChallengeMode";
+    show(challengeMode, true);
+    show(createRoomScreen, false);
+    show(joinRoomScreen, false);
+}
+
+void GameSelectionController::SetBackToNormal() {
+    GameObj::isWorldWide = false;
+    const std::string& s = GameObj::screenName;
+    rt::Object* panel = s == "ComputerMode" ? computerMode
+                        : s == "LocalMode"  ? localMode
+                        : s == "OnlineMode" ? onlineMode
+                        : s == "ChallengeMode" ? challengeMode
+                                               : nullptr;
+    if (!panel) return;
+    runtime().tweens().scale(*panel, 0.f, 0.5).ease(rt::Ease::InBack).onComplete([this, panel] { OnAnimCompleted(panel); });
+}
+
+void GameSelectionController::OnAnimCompleted(rt::Object* mode) {
+    GameObj::screenName = "GameSelection";
+    show(modeBtn, true);
+    if (!mode) return;
+    mode->setActive(false);
+    mode->localScale = {0, 0, 0};
+}
+
+void GameSelectionController::PlayGame() {
+    if (!GameObj::isOnline && GameObj::screenName == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;
+    runtime().loadScreen("LudoBoard");
+    save(runtime());
+}
+
+void GameSelectionController::ShowSoundSettting() {
+    if (!isRunning) {
+        if (AudioController::_instance) AudioController::_instance->PlayClickSound();
+    }
+    auto* panel = SettingPanel ? SettingPanel->get<::SettingPanel>() : nullptr;
+    isRunning = true;
+    if (isOpen) {
+        isOpen = false;
+        if (panel) panel->HideButtons();
+    } else {
+        isOpen = true;
+        if (panel) panel->ShowButtons();
+    }
+}

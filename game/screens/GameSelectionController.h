@@ -1,0 +1,77 @@
+#pragma once
+// The selection screen "GameSelection": the four mode panels, the seat
+// counts, the colour panel, the local players' names and colours, and the
+// private-room panels. Everything chosen goes into the session and is saved.
+#include <string>
+#include <vector>
+
+#include "draw/Picture.h"
+#include "scene/Component.h"
+
+namespace rt {
+class Object;
+}
+
+class GameSelectionController : public rt::Component {
+public:
+    static inline GameSelectionController* _instance = nullptr;
+
+    rt::Object* modeBtn = nullptr;
+    rt::Object* SettingPanel = nullptr;
+    rt::Object* computerMode = nullptr;
+    rt::Object* localMode = nullptr;
+    rt::Object* onlineMode = nullptr;
+    rt::Object* challengeMode = nullptr;
+    rt::Object* backBtn = nullptr;
+    rt::Object* createRoomScreen = nullptr;
+    rt::Object* joinRoomScreen = nullptr;
+    rt::Object* colorScheme = nullptr;
+    std::vector<rt::Picture> colorSprite;   // by colour index
+    std::vector<rt::Picture> playerSprite;  // by colour index
+    int32_t selectedPlayer = 1;
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    void ShowBanner();
+    void onComputerModeSelected();
+    void onLocalModeSelected();
+    void OnOnlineModeSelected();
+    void OnChallengeModeSelected();
+    // A count button's number, as text.
+    void ModeSelected(const std::string& numPlayer);
+    void SetLocalPlayerDetails();
+    void ShowSelectedColorScheme();
+    void HideSelectedColorScheme();
+    void OnColorHidden();
+    void CompColorSelected(const std::string& name);
+    // Shows the chosen colour on the colour panel and the mode panels' colour buttons.
+    void SelectedColor();
+    // A name field was selected: the colours of the local players not in play become choosable.
+    void SetColorForPlayers();
+    void DisableColorForPlayers();
+    // Local colour button "pColor" + c: the selected player takes colour c - 1, swapping with its holder.
+    void PlayerColorSelected(int _selectedColor);
+    void OnCreateAndJoinRoomSelected(const std::string& btnName);
+    void ShowCreateJoinRoomAnim(rt::Object* screen);
+    // False when the join panel's code is empty or not a whole number.
+    bool CheckForJoinedRoomCode();
+    void HideCreateJoinRoomScreen();
+    void setModeAnimation(rt::Object* mode);
+    void SetBackToNormal();
+    void OnAnimCompleted(rt::Object* mode);
+    void PlayGame();
+    void ShowSoundSettting();
+
+    static int getColorIndex(const std::string& name);
+    static std::string getColorName(int index);
+    // The name-and-colour panel for the current count of local players.
+    rt::Object* currentNamePanel() const;
+
+private:
+    void showMarks(rt::Object* parent, const std::string& prefix, int from, int to, int chosen);
+    void setColourButtons(bool interactable);
+    bool isOpen = false;
+    bool isRunning = false;
+};
