@@ -94,21 +94,23 @@ void buildIntro(rt::Runtime&, rt::Object& root) {
     on(button(menu, "PlayButton", "ui/button_green", {0, 40}, {620, 160}, "Play", 64), router, &BC::OnPlayButtonClicked);
     on(button(menu, "InfoButton", "ui/button_blue", {0, 240}, {620, 160}, "How to play", 58), router, &BC::OnInfoButtonClick);
 
-    // The settings slide rises from behind the card at the foot of the menu.
-    rt::Object& holder = node(menu, "SettingHolder", {-250, 560});
-    rt::Object& panel = node(holder, "SettingPanel", {0, 70}, {280, 280});
+    // The settings slide rises from behind the card at the foot of the menu:
+    // it rests a quarter of its width below the holder, hidden by the card,
+    // and opens half its width above it, clear of the card.
+    rt::Object& holder = node(menu, "SettingHolder", {-250, 520});
+    rt::Object& panel = node(holder, "SettingPanel", {0, 80}, {320, 200});
     panel.add<rt::Panel>(rt::Color::rgb(0xFFFDF8, 0.95f), 40);
-    rt::Button& volume = button(panel, "VolumeButton", "ui/sound", {-66, -70}, {112, 112});
+    rt::Button& volume = button(panel, "VolumeButton", "ui/sound", {-75, 0}, {112, 112});
     image(volume.object(), "stick", "ui/stick", {0, 0}, {112, 112});
     on(volume, router, &BC::OnVolumeButtonClicked);
-    rt::Button& music = button(panel, "MusicButton", "ui/music", {66, -70}, {112, 112});
+    rt::Button& music = button(panel, "MusicButton", "ui/music", {75, 0}, {112, 112});
     image(music.object(), "stick", "ui/stick", {0, 0}, {112, 112});
     on(music, router, &BC::OnMusicButtonClicked);
     intro.SettingPanel = &panel;
     intro.VolumeButton = &volume.object();
     intro.MusicButton = &music.object();
 
-    rt::Object& card = node(menu, "MenuCard", {0, 600}, {900, 200});
+    rt::Object& card = node(menu, "MenuCard", {0, 600}, {900, 280});
     card.add<rt::Panel>(rt::Color::rgb(0x172347), 50);
     rt::Button& settings = button(card, "SettingButton", "ui/settings", {-250, 0}, {130, 130});
     settings.addListener([&intro] { intro.ShowSoundSettting(); });
@@ -170,12 +172,12 @@ void localPanels(rt::Object& local, ButtonController& router) {
         rt::Object& p = node(local, "LocalTxtPanel" + std::to_string(n), {0, 0});
         rt::Object& fields = node(p, "Panel", {0, 0});
         for (int k = 1; k <= n; ++k) {
-            rt::TextField& tf = field(fields, "txtPlayer" + std::to_string(k), {40, float(-170 + (k - 1) * 130)}, {640, 110}, 14);
+            rt::TextField& tf = field(fields, "txtPlayer" + std::to_string(k), {40, float(-220 + (k - 1) * 125)}, {640, 105}, 14);
             tf.object().add<TextController>();
             image(tf.object(), "Player", "pieces/blue", {-380, -4}, {70, 90});
         }
-        rt::Object& colours = node(p, "ColorSelection", {0, 370});
-        text(colours, "Caption", "Tap a name, then a free colour", {0, -100}, {820, 70}, 40, palette::kInk, false);
+        rt::Object& colours = node(p, "ColorSelection", {0, 360});
+        text(colours, "Caption", "Tap a name, then a free colour", {0, -90}, {820, 60}, 40, palette::kInk, false);
         for (int c = 1; c <= 4; ++c) {
             const std::string key = lower(GameObj::COLORS[size_t(c - 1)]);
             rt::Button& b = button(colours, "pColor" + std::to_string(c), "ui/swatch_" + key, {float(-285 + (c - 1) * 190), 0}, {130, 130});
@@ -234,7 +236,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
 
     rt::Object& local = modePanel(root, "LocalMode", "With friends");
     rt::Object& localCounts = node(local, "LocalPlayersButton", {0, 0});
-    countButtons(localCounts, router, "LocalP", 2, 4, -360, "Players");
+    countButtons(localCounts, router, "LocalP", 2, 4, -390, "Players");
     localPanels(local, router);
     playAndInfo(local, router);
     gs.localMode = &local;
@@ -287,7 +289,7 @@ void buildInfo(rt::Runtime&, rt::Object& root) {
     buildTutorialPages(pages);
     info.Pages = &pages;
 
-    rt::Object& dots = node(root, "PaginationDots", {540, 1560});
+    rt::Object& dots = node(root, "PaginationDots", {540, 1610});
     for (int d = 1; d <= InfoController::kPages; ++d) image(dots, "dot" + std::to_string(d), "ui/dot_off", {float(-405 + (d - 1) * 90), 0}, {40, 40});
     info.PaginationDots = &dots;
 

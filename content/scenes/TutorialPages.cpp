@@ -29,7 +29,11 @@ const rt::Vec2 kPiece{88, 112}, kDie{150, 150};
 
 const Page kPages[] = {
     {"The race",
-     {{"board/board", {0, 0}, {560, 560}}},
+     {{"board/board", {0, 0}, {560, 560}},
+      {"board/corner_blue", {-112, 112}, {336, 336}, 0},
+      {"board/corner_red", {-112, -112}, {336, 336}, 90},
+      {"board/corner_green", {112, -112}, {336, 336}, 180},
+      {"board/corner_yellow", {112, 112}, {336, 336}, 270}},
      "Two to four players race their four pieces\nfrom the yard, once round the board\nand up their own column to the centre."},
     {"Your turn",
      {{"dice/blue_3", {-150, 0}, kDie}, {"pieces/ring_blue", {130, 10}, {140, 140}}, {"pieces/blue", {130, 0}, kPiece}},

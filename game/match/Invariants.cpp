@@ -52,13 +52,15 @@ std::string checkBoardInvariants(GameController& gc) {
         }
     for (int seat = 1; seat <= 4; ++seat) {
         bool inPlay = std::find(gc.playerColor.begin(), gc.playerColor.end(), GameObj::COLORS[size_t(seat - 1)]) != gc.playerColor.end();
+        // A seat taken out of the match (its display hidden) has its pieces off the board.
+        const bool removed = inPlay && !gc.isComputer && size_t(seat - 1) < gc.bgHubs.size() && !gc.bgHubs[size_t(seat - 1)]->activeSelf();
         for (int n = 0; n < 4; ++n) {
             PlayerController* found = gc.getPlayer(n, GameObj::COLORS[size_t(seat - 1)]);
             if (!found) continue;
             PlayerController& p = *found;
             const int listed = count[(seat - 1) * 4 + n];
             const int listedOn = listed ? square[(seat - 1) * 4 + n] : -1;
-            if (!inPlay) {
+            if (!inPlay || removed) {
                 if (listed) return describe(p) + " is on the board but its seat is not in play";
                 continue;
             }

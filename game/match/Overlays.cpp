@@ -130,6 +130,8 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
             if (turnBusy()) pendingRemovals_.push_back(k);
             else takeSeatOff(k, true);
         }
+        // The choice is made: back to the board (a "No" leaves the list open for another row).
+        HideRemoveButtonScreen();
     }
     if (removePlayerPopup) runtime().tweens().scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack);
     if (totalPlayers <= 2) {

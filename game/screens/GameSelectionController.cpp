@@ -7,6 +7,7 @@
 #include "core/Runtime.h"
 #include "match/ContentEdits.h"
 #include "scene/Button.h"
+#include "scene/Image.h"
 #include "screens/SettingPanel.h"
 #include "services/ads/AdsController.h"
 #include "session/GameObj.h"
@@ -23,6 +24,13 @@ void show(rt::Object* o, bool on) {
 }
 
 void save(rt::Runtime& rt) { SaveData::SaveLocalData(rt.store(), rt.log()); }
+
+// A colour button that cannot be chosen is shown faded, so the player sees which are free.
+void setChoosable(rt::Object* b, bool on) {
+    if (!b) return;
+    if (auto* btn = b->get<rt::Button>()) btn->interactable = on;
+    if (rt::Image* img = b->image()) img->color.a = on ? 1.f : 0.35f;
+}
 
 }  // namespace
 
@@ -128,9 +136,7 @@ rt::Object* GameSelectionController::currentNamePanel() const {
 }
 
 void GameSelectionController::setColourButtons(bool interactable) {
-    for (int c = 1; c <= 4; ++c)
-        if (rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c)))
-            if (auto* btn = b->get<rt::Button>()) btn->interactable = interactable;
+    for (int c = 1; c <= 4; ++c) setChoosable(at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c)), interactable);
 }
 
 void GameSelectionController::SetLocalPlayerDetails() {
@@ -155,8 +161,7 @@ void GameSelectionController::SetLocalPlayerDetails() {
 void GameSelectionController::SetColorForPlayers() {
     for (size_t pos = 0; pos < GameObj::playerData.size() && pos < 4; ++pos) {
         const int c = getColorIndex(GameObj::playerData[pos].Color);
-        rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c + 1));
-        if (auto* btn = b ? b->get<rt::Button>() : nullptr) btn->interactable = int(pos) >= GameObj::numOfPlayers;
+        setChoosable(at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(c + 1)), int(pos) >= GameObj::numOfPlayers);
     }
 }
 
@@ -170,8 +175,7 @@ void GameSelectionController::PlayerColorSelected(int c) {
     const std::string chosen = GameObj::COLORS[size_t(c - 1)];
     for (size_t pos = 0; pos < 4; ++pos) {
         if (records[pos].Color == chosen) records[pos].Color = old;
-        if (rt::Object* b = at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(pos + 1)))
-            if (auto* btn = b->get<rt::Button>()) btn->interactable = false;
+        setChoosable(at(currentNamePanel(), "ColorSelection/pColor" + std::to_string(pos + 1)), false);
     }
     records[size_t(selectedPlayer - 1)].Color = chosen;
     setPicture(at(currentNamePanel(), "Panel/txtPlayer" + std::to_string(selectedPlayer) + "/Player"),

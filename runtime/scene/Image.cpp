@@ -1,5 +1,6 @@
 #include "scene/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,9 @@ void Text::draw(Painter& p) {
     std::string_view all = text;
     for (size_t at; (at = all.find('\n')) != std::string_view::npos; all.remove_prefix(at + 1)) lines.push_back(all.substr(0, at));
     lines.push_back(all);
-    const float band = box.h / float(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) p.drawText(lines[i], {box.x, box.y + band * float(i), box.w, band}, s);
+    const float band = std::min(box.h / float(lines.size()), s.size * 1.35f);
+    const float top = box.y + (box.h - band * float(lines.size())) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) p.drawText(lines[i], {box.x, top + band * float(i), box.w, band}, s);
 }
 
 void Panel::draw(Painter& p) {

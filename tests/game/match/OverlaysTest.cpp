@@ -1,0 +1,172 @@
+// Pause, restart, the menu and taking a seat out of a running match.
+#include "MatchFixture.h"
+#include "match/Invariants.h"
+#include "scene/Image.h"
+
+namespace {
+
+using ludo::testing::MatchFixture;
+
+class OverlaysTest : public MatchFixture {
+protected:
+    void SetUp() override { startMatch("local", 4); }
+    float timeScale() { return game.runtime().clock().timeScale(); }
+    // Picks the removal row of seat k and answers the prompt.
+    void removeSeat(int k, const char* answer = "YesButton") {
+        ASSERT_TRUE(game.click("RemovePlayerButton"));
+        game.stepSeconds(0.5);
+        ASSERT_TRUE(game.click("RemovePlayerScreen/RemovePlayer" + std::to_string(k)));
+        game.stepSeconds(0.5);
+        ASSERT_TRUE(game.click(std::string("RemovePlayerPopup/") + answer));
+        game.stepSeconds(0.6);  // the prompt and the list have shrunk away
+    }
+    bool seatShown(int k) { return gc().bgHubs[size_t(k - 1)]->activeSelf(); }
+};
+
+TEST_F(OverlaysTest, PauseFreezesAWalkOnceItHasPoppedInAndResumeGoesOn) {
+    PlayerController& p = piece("BLUE", 0);
+    place(p, 10);
+    roll(5);
+    game.stepSeconds(0.2);
+    ASSERT_TRUE(game.click("PauseButton"));
+    EXPECT_EQ(GameObj::screenName, "PauseScreen");
+    EXPECT_EQ(timeScale(), 1.f);  // the match runs on through the 0.5 s pop-in
+    game.stepSeconds(0.55);
+    EXPECT_EQ(timeScale(), 0.f);
+    const int score = p.score;
+    const rt::Vec3 at = p.object().position();
+    game.stepSeconds(3);
+    EXPECT_EQ(p.score, score);
+    EXPECT_EQ(p.object().position(), at);
+    ASSERT_TRUE(game.click("PauseScreen/Resume"));
+    EXPECT_EQ(timeScale(), 1.f);
+    EXPECT_EQ(GameObj::screenName, "LudoScreen");
+    game.stepSeconds(2);
+    EXPECT_EQ(p.score, 15);
+    EXPECT_FALSE(gc().pauseScreen->activeSelf());
+    EXPECT_EQ(checkBoardInvariants(gc()), "");
+}
+
+TEST_F(OverlaysTest, RestartAndMenuNeverLeaveTheGameFrozen) {
+    struct Case { const char* button; const char* screen; };
+    for (const Case& c : {Case{"PauseScreen/Restart", "LudoBoard"}, Case{"PauseScreen/Menu", "GameSelection"}}) {
+        ASSERT_TRUE(game.loadScreen("LudoBoard"));
+        game.stepSeconds(0.2);
+        ASSERT_TRUE(game.click("PauseButton"));
+        game.stepSeconds(0.6);
+        ASSERT_EQ(timeScale(), 0.f);
+        ASSERT_TRUE(game.click(c.button));
+        game.stepFrames(2);
+        EXPECT_EQ(game.runtime().screenName(), c.screen) << c.button;
+        EXPECT_EQ(timeScale(), 1.f) << c.button;
+    }
+}
+
+TEST_F(OverlaysTest, RemovingAnotherSeatLeavesTheTurnAndPassesOverItLater) {
+    ASSERT_EQ(gc().currentTurn, 0);
+    removeSeat(2);
+    EXPECT_FALSE(seatShown(2));
+    EXPECT_EQ(gc().totalPlayers, 3);
+    EXPECT_EQ(gc().currentTurn, 0);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_FALSE(piece("RED", n).object().activeSelf());
+        EXPECT_TRUE(tile(piece("RED", n).homeAt).listOfPlayer.empty());
+    }
+    EXPECT_TRUE(gc().removePlayerBtn->activeSelf());  // three left: one more may go
+    roll(1);  // nothing can move: the turn passes, over the removed seat
+    untilNextTurn();
+    EXPECT_EQ(gc().currentTurn, 2);
+}
+
+TEST_F(OverlaysTest, RemovingTheSeatToMovePassesTheTurnAtOnce) {
+    removeSeat(1);
+    EXPECT_EQ(gc().currentTurn, 1);
+    EXPECT_TRUE(dieOfTurn().object().activeSelf() || dieOfTurn().animController->activeSelf());
+    // The turn that was pending for the removed seat is not prepared again.
+    struct Count : MatchObserver {
+        int turns = 0;
+        void onTurnPrepared(int) override { ++turns; }
+    } count;
+    gc().observer = &count;
+    game.stepSeconds(2);
+    gc().observer = nullptr;
+    EXPECT_EQ(count.turns, 0);
+    EXPECT_EQ(gc().currentTurn, 1);
+}
+
+TEST_F(OverlaysTest, ARemovalDuringAMoveWaitsForTheMoveToClose) {
+    PlayerController& mover = piece("BLUE", 0);
+    PlayerController& red = piece("RED", 0);
+    place(mover, 2);
+    place(red, 44);  // square 5, three ahead of the mover: a capture on landing
+    roll(3);
+    game.stepSeconds(0.3);  // mid-walk
+    removeSeat(1);          // the seat that is moving
+    EXPECT_TRUE(mover.object().activeSelf()) << "the walk is not cut short";
+    game.stepSeconds(3);    // the walk ends, the capture walks back, the move closes
+    EXPECT_FALSE(red.activated);
+    EXPECT_EQ(tile(red.homeAt).listOfPlayer, std::vector<PlayerController*>{&red});
+    EXPECT_FALSE(mover.object().activeSelf());
+    EXPECT_FALSE(seatShown(1));
+    EXPECT_EQ(checkBoardInvariants(gc()), "");
+    game.stepSeconds(1.5);
+    EXPECT_EQ(gc().currentTurn, 1);  // the roll the capture earned went with the seat
+    EXPECT_TRUE(dieOfTurn().animController->activeSelf());
+}
+
+TEST_F(OverlaysTest, TheSecondRemovalOfFourHidesTheButtonAndRowsStayTakenOut) {
+    removeSeat(3);
+    EXPECT_TRUE(gc().removePlayerBtn->activeSelf());
+    rt::Object* row3 = game.find("RemovePlayerScreen/RemovePlayer3");
+    ASSERT_NE(row3, nullptr);
+    EXPECT_FALSE(row3->get<rt::Button>()->interactable);
+    removeSeat(4);
+    EXPECT_EQ(gc().totalPlayers, 2);
+    EXPECT_FALSE(gc().removePlayerBtn->activeSelf());
+    EXPECT_FALSE(gc().removePlayerScreen->activeSelf());
+}
+
+TEST_F(OverlaysTest, NoLeavesEverythingAsItWas) {
+    removeSeat(2, "NoButton");
+    EXPECT_TRUE(seatShown(2));
+    EXPECT_EQ(gc().totalPlayers, 4);
+    EXPECT_TRUE(game.find("RemovePlayerScreen/RemovePlayer2")->get<rt::Button>()->interactable);
+}
+
+TEST_F(OverlaysTest, ARemovalThatLeavesOneSeatEndsTheMatchWithEveryoneRanked) {
+    // Three seats; one has finished, so two are playing: taking one out leaves one.
+    startMatch("local", 3);
+    for (int n = 0; n < 4; ++n) place(piece("GREEN", n), 56);
+    gc().totalPlayers = 2;
+    gc().winnerList.push_back(GameObj::playerData[2]);
+    removeSeat(2);
+    EXPECT_TRUE(gc().gameOver());
+    ASSERT_EQ(gc().winnerList.size(), 3u);
+    EXPECT_EQ(gc().winnerList[0].Color, GameObj::playerData[2].Color);
+    EXPECT_EQ(gc().winnerList[1].Color, GameObj::playerData[0].Color);
+    EXPECT_EQ(gc().winnerList[2].Color, GameObj::playerData[1].Color);
+    EXPECT_EQ(GameObj::screenName, "GameoverScreen");
+}
+
+TEST_F(OverlaysTest, TheRemovalButtonIsOfferedInLocalMatchesOfThreeOrFourOnly) {
+    struct Case { const char* mode; int seats; bool offered; };
+    for (const Case& c : {Case{"local", 4, true}, Case{"local", 3, true}, Case{"local", 2, false}, Case{"computer", 4, false}}) {
+        startMatch(c.mode, c.seats);
+        EXPECT_EQ(gc().removePlayerBtn->activeSelf(), c.offered) << c.mode << " " << c.seats;
+    }
+}
+
+TEST_F(OverlaysTest, AnOnlineMatchSaysThereIsNoOnlinePlayAndLeadsBack) {
+    GameObj::isOnline = true;
+    ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    game.stepSeconds(1);
+    EXPECT_TRUE(gc().playerColor.empty());
+    EXPECT_TRUE(game.find("OnlineNotice")->activeSelf());
+    EXPECT_FALSE(gc().pauseBtn->activeSelf());
+    ASSERT_TRUE(game.click("OnlineNotice/Menu"));
+    game.stepFrames(1);
+    EXPECT_EQ(game.runtime().screenName(), "GameSelection");
+    GameObj::isOnline = false;
+}
+
+}  // namespace
