@@ -261,7 +261,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     gs.createRoomScreen = &create;
     rt::Object& join = popup(root, "JoinRoomScreen", {860, 700});
     text(join, "Caption", "Type the room code", {0, -200}, {760, 90}, 54, palette::kInk);
-    field(join, "InputField", {0, -40}, {560, 110}, 9);
+    field(join, "InputField", {0, -40}, {560, 110}, 12);
     loginButtons(join, router, 150);
     gs.joinRoomScreen = &join;
 

@@ -1,0 +1,356 @@
+// The screens before the match, driven through their real buttons and keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LudoTesting.h"
+#include "match/GameController.h"
+#include "scene/Button.h"
+#include "scene/Image.h"
+#include "screens/ButtonController.h"
+#include "screens/GameSelectionController.h"
+#include "screens/InfoController.h"
+#include "screens/IntroController.h"
+#include "services/net/InternetChecker.h"
+#include "session/GameObj.h"
+
+namespace {
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    ludo::testing::TestGame game{{.seed = 21}};
+
+    void open(const std::string& screen) {
+        ASSERT_TRUE(game.loadScreen(screen));
+        game.stepSeconds(0.1);
+    }
+    // The back key, pressed and released; the clicks it made.
+    int back() {
+        game.sound().clear();
+        game.pressKey(rt::Key::Back);
+        game.stepFrames(1);
+        game.releaseKey(rt::Key::Back);
+        game.stepFrames(1);
+        return clicks();
+    }
+    int clicks() {
+        auto s = game.soundsPlayed();
+        return int(std::count(s.begin(), s.end(), "click"));
+    }
+    void clickAndSettle(const std::string& path, double seconds = 0.6) {
+        ASSERT_TRUE(game.click(path)) << path;
+        game.stepSeconds(seconds);
+    }
+    bool shown(const std::string& path) {
+        rt::Object* o = game.find(path);
+        return o && o->activeInHierarchy();
+    }
+    GameSelectionController& selection() { return *GameSelectionController::_instance; }
+};
+
+// What the back key does for each value of screenName, and how often it clicks.
+TEST_F(FrontEndTest, TheBackKeyFollowsTheRoutingTable) {
+    struct Case {
+        const char* where;
+        std::function<void()> getThere;
+        const char* screenAfter;   // the screen loaded afterwards
+        const char* nameAfter;     // screenName afterwards
+        int clicks;
+        bool quits = false;
+    };
+    const std::vector<Case> cases = {
+        {"the mode buttons", [&] { open("GameSelection"); }, "GameSelection", "GameSelection", 1, true},
+        {"a mode panel", [&] { open("GameSelection"); clickAndSettle("ModeButtons/ComputerButton"); }, "GameSelection",
+         "GameSelection", 1},
+        {"the title", [&] { open("IntroScreen"); }, "IntroScreen", "IntroScreen", 1},
+        {"the exit prompt", [&] { open("IntroScreen"); clickAndSettle("PlayScreen/MenuCard/ExitButton"); }, "IntroScreen",
+         "IntroScreen", 1},
+        {"the tutorial", [&] { open("InfoScreen"); }, "IntroScreen", "IntroScreen", 1},
+        {"a match", [&] { open("LudoBoard"); }, "LudoBoard", "PauseScreen", 2},
+        {"the pause", [&] { open("LudoBoard"); clickAndSettle("PauseButton"); }, "LudoBoard", "LudoScreen", 1},
+        {"the game over", [&] { open("LudoBoard"); GameController::_instance->ShowGameOverScreen(); }, "LudoBoard",
+         "GameoverScreen", 1},
+    };
+    for (const Case& c : cases) {
+        GameObj::isComputerMode = true;
+        GameObj::modeSelected = "ComputerMode";
+        c.getThere();
+        game.runtime().platform().quitRequested();
+        EXPECT_EQ(back(), c.clicks) << c.where;
+        game.stepSeconds(0.6);
+        EXPECT_EQ(game.runtime().screenName(), c.screenAfter) << c.where;
+        EXPECT_EQ(GameObj::screenName, c.nameAfter) << c.where;
+        EXPECT_EQ(game.runtime().platform().quitRequested(), c.quits) << c.where;
+        if (c.quits) break;  // quitting cannot be taken back: the last case
+    }
+}
+
+TEST_F(FrontEndTest, TheBackKeyOnARoomPanelReturnsToTheChallengePanel) {
+    InternetChecker::internetConnectBool = true;
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ChallengeButton");
+    clickAndSettle("ChallengeMode/JoinRoom");
+    EXPECT_EQ(GameObj::screenName, "JoinRoomScreen");
+    EXPECT_TRUE(GameObj::isJoining);
+    EXPECT_EQ(back(), 1);
+    EXPECT_EQ(GameObj::screenName, "ChallengeMode");
+    EXPECT_FALSE(GameObj::isJoining);
+    EXPECT_TRUE(shown("ChallengeMode"));
+    InternetChecker::internetConnectBool = false;
+}
+
+TEST_F(FrontEndTest, OfflineTheOnlineButtonsDoNothingAtAll) {
+    open("GameSelection");
+    game.sound().clear();
+    clickAndSettle("ModeButtons/OnlineButton");
+    clickAndSettle("ModeButtons/ChallengeButton");
+    EXPECT_EQ(GameObj::screenName, "GameSelection");
+    EXPECT_EQ(clicks(), 0);
+}
+
+TEST_F(FrontEndTest, HomeMenuAndTheBackgroundPauseAnOfflineMatchOnce) {
+    for (rt::Key key : {rt::Key::Home, rt::Key::Menu}) {
+        open("LudoBoard");
+        game.sound().clear();
+        game.pressKey(key);
+        game.stepSeconds(0.2);  // held for many frames
+        game.releaseKey(key);
+        game.stepSeconds(0.5);
+        EXPECT_EQ(GameObj::screenName, "PauseScreen");
+        EXPECT_EQ(clicks(), 0);  // no click for a key
+        EXPECT_EQ(game.runtime().clock().timeScale(), 0.f);
+        clickAndSettle("PauseScreen/Resume");
+    }
+    open("LudoBoard");
+    game.sendAppPause(true);
+    game.stepSeconds(0.6);
+    EXPECT_EQ(GameObj::screenName, "PauseScreen");
+}
+
+TEST_F(FrontEndTest, TheSplashFadesItsLogoInThenOpensTheSelection) {
+    ASSERT_TRUE(game.loadScreen("Splash"));
+    rt::Image* logo = game.get("Logo").get<rt::Image>();
+    EXPECT_LT(logo->color.a, 0.05f);
+    game.stepSeconds(0.9);
+    EXPECT_EQ(game.runtime().screenName(), "Splash");
+    game.stepSeconds(0.2);
+    EXPECT_EQ(game.runtime().screenName(), "GameSelection");
+}
+
+TEST_F(FrontEndTest, TheFirstScreenOfARunOpensOnItsLogoAndALaterArrivalOnTheMenu) {
+    open("IntroScreen");
+    EXPECT_FALSE(shown("PlayScreen"));
+    game.stepSeconds(2);
+    EXPECT_TRUE(shown("Tap"));
+    clickAndSettle("Tap", 0.1);
+    EXPECT_TRUE(shown("PlayScreen"));
+    EXPECT_FALSE(game.get("Tap").activeSelf());
+    clickAndSettle("PlayScreen/PlayButton", 0.1);
+    EXPECT_EQ(game.runtime().screenName(), "GameSelection");
+    game.runtime().loadScreen("InfoScreen");
+    game.stepSeconds(0.1);
+    clickAndSettle("SkipButton", 0.1);
+    EXPECT_EQ(game.runtime().screenName(), "IntroScreen");
+    EXPECT_TRUE(shown("PlayScreen"));
+    EXPECT_FALSE(shown("Tap"));
+}
+
+TEST_F(FrontEndTest, ASettingsSlideIgnoresPressesUntilItHasEnded) {
+    open("IntroScreen");
+    IntroController& intro = *IntroController::_instance;
+    intro.ShowIntroScreen();
+    rt::Object& panel = *intro.SettingPanel;
+    const float rest = panel.localPosition.y, w = panel.size.x;
+    game.sound().clear();
+    ASSERT_TRUE(game.click("PlayScreen/MenuCard/SettingButton"));
+    game.stepSeconds(0.1);
+    ASSERT_TRUE(game.click("PlayScreen/MenuCard/SettingButton"));  // during the slide: ignored, silent
+    EXPECT_EQ(clicks(), 1);
+    game.stepSeconds(0.3);
+    EXPECT_TRUE(intro.panelOpen());
+    EXPECT_NEAR(panel.localPosition.y, -0.5f * w - rest + 0.25f * w, 0.01);
+    ASSERT_TRUE(game.click("BackgroundButton"));  // a background tap closes it, by 0.7 of its width
+    game.stepSeconds(0.3);
+    EXPECT_FALSE(intro.panelOpen());
+    EXPECT_NEAR(panel.localPosition.y, -0.5f * w - rest + 0.25f * w + 0.7f * w, 0.01);
+    ASSERT_TRUE(game.click("BackgroundButton"));  // closed: nothing
+    game.stepSeconds(0.3);
+    EXPECT_FALSE(intro.sliding());
+}
+
+TEST_F(FrontEndTest, SoundSwitchesClickOnlyWhenTheyTurnEffectsOnAndAreSaved) {
+    open("IntroScreen");
+    IntroController::_instance->ShowIntroScreen();
+    game.sound().clear();
+    ASSERT_TRUE(game.click("PlayScreen/SettingHolder/SettingPanel/VolumeButton"));
+    EXPECT_TRUE(GameObj::isVolume);
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_TRUE(game.get("PlayScreen/SettingHolder/SettingPanel/VolumeButton/stick").activeSelf());
+    EXPECT_EQ(game.store().getInt("IsVolume"), 1);
+    ASSERT_TRUE(game.click("PlayScreen/SettingHolder/SettingPanel/VolumeButton"));
+    EXPECT_FALSE(GameObj::isVolume);
+    EXPECT_EQ(clicks(), 1);
+    ASSERT_TRUE(game.click("PlayScreen/SettingHolder/SettingPanel/MusicButton"));
+    EXPECT_TRUE(GameObj::isMusic);
+    EXPECT_EQ(game.store().getInt("IsMusic"), 1);
+}
+
+TEST_F(FrontEndTest, TheExitPromptQuitsOnYesOnly) {
+    open("IntroScreen");
+    IntroController::_instance->ShowIntroScreen();
+    clickAndSettle("PlayScreen/MenuCard/ExitButton", 0.3);
+    EXPECT_EQ(GameObj::screenName, "ExitPopup");
+    clickAndSettle("ExitPopup/NoButton", 0.3);
+    EXPECT_EQ(GameObj::screenName, "IntroScreen");
+    EXPECT_FALSE(game.runtime().platform().quitRequested());
+    clickAndSettle("PlayScreen/MenuCard/ExitButton", 0.3);
+    clickAndSettle("ExitPopup/YesButton", 0.3);
+    EXPECT_TRUE(game.runtime().platform().quitRequested());
+}
+
+TEST_F(FrontEndTest, TheTutorialPagesThroughTenAndOkLeadsWhereItWasOpenedFrom) {
+    struct Case { const char* from; const char* label; const char* leadsTo; };
+    for (const Case& c : {Case{"ComputerButton", "Play", "LudoBoard"}, Case{"LocalButton", "Play", "LudoBoard"},
+                          Case{"", "OK", "IntroScreen"}}) {
+        if (*c.from) {
+            open("GameSelection");
+            clickAndSettle(std::string("ModeButtons/") + c.from);
+            clickAndSettle(std::string(GameObj::screenName) + "/InfoButton", 0.1);
+        } else {
+            open("IntroScreen");
+            IntroController::_instance->ShowIntroScreen();
+            clickAndSettle("PlayScreen/InfoButton", 0.1);
+        }
+        ASSERT_EQ(game.runtime().screenName(), "InfoScreen") << c.from;
+        InfoController& info = *InfoController::_instance;
+        EXPECT_EQ(info.page(), 0);
+        EXPECT_TRUE(shown("Pages/Page1"));
+        EXPECT_FALSE(shown("PrevButton"));
+        EXPECT_FALSE(shown("OkButton"));
+        EXPECT_EQ(game.get("PaginationDots/dot1").get<rt::Image>()->picture.id, "ui/dot_on");
+        for (int i = 0; i < 9; ++i) ASSERT_TRUE(game.click("NextButton"));
+        EXPECT_EQ(info.page(), 9);
+        EXPECT_FALSE(shown("NextButton"));
+        info.OnScreenHandler("NextButton");
+        EXPECT_EQ(info.page(), 9);
+        EXPECT_TRUE(shown("Pages/Page10"));
+        EXPECT_EQ(game.get("OkButton/Text").get<rt::Text>()->text, c.label);
+        clickAndSettle("OkButton", 0.1);
+        EXPECT_EQ(game.runtime().screenName(), c.leadsTo) << c.from;
+    }
+}
+
+TEST_F(FrontEndTest, ComputerCountsMakeTheSeatsAndLocalCountsLeaveTheOpponentsAlone) {
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ComputerButton");
+    clickAndSettle("ComputerMode/CompPlayerSelection/ComP2", 0.1);
+    EXPECT_EQ(GameObj::numOfComPlayers, 2);
+    EXPECT_TRUE(shown("ComputerMode/CompPlayerSelection/ComP2/Image"));
+    EXPECT_FALSE(shown("ComputerMode/CompPlayerSelection/ComP1/Image"));
+    clickAndSettle("ComputerMode/PlayButton", 0.1);
+    EXPECT_EQ(GameObj::numOfPlayers, 3);
+    EXPECT_EQ(game.runtime().screenName(), "LudoBoard");
+    open("GameSelection");
+    clickAndSettle("ModeButtons/LocalButton");
+    clickAndSettle("LocalMode/LocalPlayersButton/LocalP4", 0.1);
+    EXPECT_EQ(GameObj::numOfPlayers, 4);
+    EXPECT_EQ(GameObj::numOfComPlayers, 2);
+    EXPECT_TRUE(shown("LocalMode/LocalTxtPanel4"));
+    EXPECT_FALSE(shown("LocalMode/LocalTxtPanel2"));
+}
+
+TEST_F(FrontEndTest, ALocalPlayerTakesAFreeColourBySwappingWithItsHolder) {
+    open("GameSelection");
+    clickAndSettle("ModeButtons/LocalButton");
+    clickAndSettle("LocalMode/LocalPlayersButton/LocalP2", 0.1);
+    auto colourButton = [&](int c) {
+        return game.get("LocalMode/LocalTxtPanel2/ColorSelection/pColor" + std::to_string(c)).get<rt::Button>();
+    };
+    for (int c = 1; c <= 4; ++c) EXPECT_FALSE(colourButton(c)->interactable);
+    // Selecting player 2's name field: the colours of records 3 and 4 become choosable.
+    ASSERT_TRUE(game.tap("LocalMode/LocalTxtPanel2/Panel/txtPlayer2"));
+    EXPECT_EQ(selection().selectedPlayer, 2);
+    EXPECT_FALSE(colourButton(1)->interactable);  // BLUE, player 1
+    EXPECT_FALSE(colourButton(2)->interactable);  // RED, player 2 itself
+    EXPECT_TRUE(colourButton(3)->interactable);
+    EXPECT_TRUE(colourButton(4)->interactable);
+    ASSERT_TRUE(game.click("LocalMode/LocalTxtPanel2/ColorSelection/pColor4"));
+    EXPECT_EQ(GameObj::playerData[1].Color, "YELLOW");
+    EXPECT_EQ(GameObj::playerData[3].Color, "RED");
+    EXPECT_EQ(game.store().getString("Color2"), "YELLOW");
+    EXPECT_EQ(game.get("LocalMode/LocalTxtPanel2/Panel/txtPlayer2/Player").get<rt::Image>()->picture.id, "pieces/yellow");
+    for (int c = 1; c <= 4; ++c) EXPECT_FALSE(colourButton(c)->interactable);
+    std::vector<std::string> colours;
+    for (auto& r : GameObj::playerData) colours.push_back(r.Color);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (std::vector<std::string>{"BLUE", "GREEN", "RED", "YELLOW"}));
+}
+
+TEST_F(FrontEndTest, ATypedNameReplacesTheDefaultAndAnEmptyOneBringsItBack) {
+    open("GameSelection");
+    clickAndSettle("ModeButtons/LocalButton");
+    clickAndSettle("LocalMode/LocalPlayersButton/LocalP3", 0.1);
+    rt::Object& field = game.get("LocalMode/LocalTxtPanel3/Panel/txtPlayer3");
+    auto* tf = field.get<rt::TextField>();
+    ASSERT_TRUE(game.tap(field));
+    EXPECT_EQ(tf->text(), "");  // the default name clears at once
+    tf->endEdit();
+    EXPECT_EQ(tf->text(), "Player 3");
+    ASSERT_TRUE(game.tap(field));
+    game.runtime().input().queueText("Mina");
+    game.stepFrames(1);
+    tf->endEdit();
+    EXPECT_EQ(GameObj::playerData[2].Name, "Mina");
+    ASSERT_TRUE(game.tap(field));
+    EXPECT_EQ(tf->text(), "Mina");  // a typed name stays when selected again
+}
+
+TEST_F(FrontEndTest, TheColourPanelHidesTheBackButtonUntilItHasClosed) {
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ComputerButton");
+    clickAndSettle("ComputerMode/ColorButton");
+    EXPECT_FALSE(shown("BackButton"));
+    ASSERT_TRUE(game.click("ColorScheme/ColorGREEN"));
+    EXPECT_EQ(GameObj::SelectedColor, "GREEN");
+    EXPECT_FALSE(shown("ColorScheme/ColorGREEN/Patch"));
+    EXPECT_TRUE(shown("ColorScheme/ColorBLUE/Patch"));
+    EXPECT_EQ(game.get("ComputerMode/ColorButton").get<rt::Image>()->picture.id, "pieces/green");
+    ASSERT_TRUE(game.click("ColorScheme/OkButton"));
+    game.stepSeconds(0.3);
+    EXPECT_FALSE(shown("BackButton"));
+    game.stepSeconds(0.3);
+    EXPECT_TRUE(shown("BackButton"));
+}
+
+TEST_F(FrontEndTest, RoomCodesAndTheJoinField) {
+    InternetChecker::internetConnectBool = true;
+    open("GameSelection");
+    for (int i = 0; i < 200; ++i) {
+        selection().OnCreateAndJoinRoomSelected("CreateRoom");
+        EXPECT_GE(GameObj::roodCode, 10000);
+        EXPECT_LE(GameObj::roodCode, 99998);
+    }
+    const std::string message = game.get("CreateRoomScreen/RoomCodeText").get<rt::Text>()->text;
+    EXPECT_EQ(message, "Your room code is : " + std::to_string(int(GameObj::roodCode)) + ".\n Invite your friends to play.");
+    struct Case { const char* typed; bool starts; double code; };
+    const Case cases[] = {{"", false, 0}, {"12a45", false, 0}, {"00042", true, 42}, {" -17 ", true, -17},
+                          {"99999999999", false, 0}, {"+2147483647", true, 2147483647.0}};
+    for (const Case& c : cases) {
+        GameObj::screenName = "JoinRoomScreen";
+        GameObj::isWorldWide = false;
+        GameObj::roodCode = 1;
+        game.get("JoinRoomScreen/InputField").get<rt::TextField>()->setText(c.typed);
+        EXPECT_EQ(selection().CheckForJoinedRoomCode(), c.starts) << "'" << c.typed << "'";
+        EXPECT_EQ(GameObj::roodCode, c.starts ? c.code : 1.0) << "'" << c.typed << "'";
+    }
+    InternetChecker::internetConnectBool = false;
+}
+
+TEST_F(FrontEndTest, CountTextsAreCutFromTheButtonNamesOfThePanelInFront) {
+    struct Case { const char* screen; const char* button; const char* count; };
+    for (const Case& c : {Case{"ComputerMode", "ComP3", "3"}, Case{"LocalMode", "LocalP2", "2"}, Case{"OnlineMode", "OnlineP4", "4"},
+                          Case{"ChallengeMode", "ChallengeP3", "3"}, Case{"GameSelection", "ComP3", ""}})
+        EXPECT_EQ(ButtonController::countFromName(c.screen, c.button), c.count) << c.screen;
+}
+
+}  // namespace
