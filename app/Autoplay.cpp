@@ -9,6 +9,7 @@
 #include "match/Invariants.h"
 #include "match/PlayerController.h"
 #include "scene/FrameAnimator.h"
+#include "scenes/Screens.h"
 #include "session/GameObj.h"
 
 namespace autoplay {
@@ -105,16 +106,76 @@ bool markedPieceTap(rt::Runtime& rt, GameController& gc, rt::Random& choice, rt:
     return false;
 }
 
-MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice) {
+void runFor(rt::Runtime& rt, double seconds) {
+    for (int i = 0, n = int(std::ceil(seconds / rt::Clock::kStep - 1e-6)); i < n; ++i) {
+        rt.frame(rt::Clock::kStep);
+        rt.endFrame();
+    }
+}
+
+// Taps the middle of the object at `path` as a finger would; false when it is
+// missing or something else would take the tap there.
+bool tapThrough(rt::Runtime& rt, const std::string& path, double settle = 0.6) {
+    rt::Object* o = rt.find(path);
+    if (!o || !o->activeInHierarchy()) return false;
+    const rt::Rect r = o->worldRect();
+    const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+    bool reaches = false;
+    for (rt::Object* hit = rt.hitTest(at); hit; hit = hit->parent()) reaches = reaches || hit == o;
+    if (!reaches) return false;
+    rt.input().queueTap(at);
+    runFor(rt, settle);
+    return true;
+}
+
+bool runUntilScreen(rt::Runtime& rt, const std::string& screen, double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += rt::Clock::kStep) {
+        if (rt.screenName() == screen && !rt.screenLoadPending()) return true;
+        runFor(rt, rt::Clock::kStep);
+    }
+    return false;
+}
+
+// From wherever the last match left the player to a new match, by the
+// buttons a player would press; empty when it worked, else what failed.
+std::string setUpThroughTheMenus(rt::Runtime& rt, const Options& o, bool first) {
+    if (first) rt.loadScreenNow(scenes::kFirstScreen);
+    else if (!tapThrough(rt, "GameOverScreen/Home", 0.1)) return "the game-over screen's menu button could not be tapped";
+    if (!runUntilScreen(rt, "GameSelection", 5)) return "the selection screen did not open";
+    runFor(rt, 0.2);
+    std::vector<std::string> taps;
+    if (o.mode == "computer") {
+        taps = {"ModeButtons/ComputerButton", "ComputerMode/CompPlayerSelection/ComP" + std::to_string(o.seats - 1)};
+        if (!o.colour.empty())
+            taps.insert(taps.end(), {"ComputerMode/ColorButton", "ColorScheme/Color" + o.colour, "ColorScheme/OkButton"});
+        taps.push_back("ComputerMode/PlayButton");
+    } else {
+        taps = {"ModeButtons/LocalButton", "LocalMode/LocalPlayersButton/LocalP" + std::to_string(o.seats), "LocalMode/PlayButton"};
+    }
+    for (const std::string& path : taps)
+        if (!tapThrough(rt, path)) return "could not tap " + path + " on " + rt.screenName();
+    if (!runUntilScreen(rt, "LudoBoard", 2)) return "the match screen did not open";
+    return {};
+}
+
+MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool first) {
     MatchResult result;
     result.mode = o.mode;
     result.seats = o.seats;
-    prepareSession(o.mode, o.seats, o.colour);
-    if (rt.screenName().empty()) rt.loadScreenNow("LudoBoard");
-    else {
-        rt.loadScreen("LudoBoard");
-        rt.frame(rt::Clock::kStep);
-        rt.endFrame();
+    if (o.fromSplash) {
+        result.error = setUpThroughTheMenus(rt, o, first);
+        if (!result.error.empty()) {
+            result.ok = false;
+            return result;
+        }
+    } else {
+        prepareSession(o.mode, o.seats, o.colour);
+        if (rt.screenName().empty()) rt.loadScreenNow("LudoBoard");
+        else {
+            rt.loadScreen("LudoBoard");
+            rt.frame(rt::Clock::kStep);
+            rt.endFrame();
+        }
     }
     GameController* gc = GameController::_instance;
     if (!gc) {
@@ -223,7 +284,7 @@ std::string MatchResult::toJson() const {
 bool run(rt::Runtime& rt, const Options& o, const std::function<void(const MatchResult&)>& report) {
     rt::Random choice(o.seed ^ 0x5eed);
     for (int m = 0; m < o.matches; ++m) {
-        MatchResult r = playOne(rt, o, choice);
+        MatchResult r = playOne(rt, o, choice, m == 0);
         report(r);
         if (!r.ok) return false;
     }

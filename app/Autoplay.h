@@ -24,6 +24,9 @@ struct Options {
     bool skipIdle = true;           // jump over frames in which nothing is due
     bool checkInvariants = true;
     double maxGameSeconds = 4 * 3600;
+    // Whole sessions: start on the splash screen, set each match up through
+    // the selection screen's buttons, and leave each game over by its menu button.
+    bool fromSplash = false;
 };
 
 struct MatchResult {

@@ -72,6 +72,8 @@ const char* usageText() {
            "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
            "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
            "                          with --screenshot: the human seats play themselves during --step\n"
+           "  --session               with --autoplay: start on the splash screen and set every match up\n"
+           "                          through the selection screen's buttons\n"
            "  --matches M             matches to autoplay (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -97,6 +99,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         long n = 0;
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--session") o.session = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--overlay") o.overlay = true;

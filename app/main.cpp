@@ -59,6 +59,7 @@ int runAutoplay(const AppOptions& o) {
     ao.seats = o.seats;
     ao.colour = o.colour;
     ao.matches = o.matches;
+    ao.fromSplash = o.session;
     ao.seed = seed;
     int played = 0, failed = 0;
     long turns = 0;

@@ -99,7 +99,7 @@ TEST(Options, TheLargestSeedIsTaken) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = usageText();
     for (const char* option : {"--mode", "--seats", "--colour", "--size", "--overlay", "--quit-after", "--headless", "--screen",
-                               "--step", "--screenshot", "--autoplay", "--matches", "--seed", "--version", "--help"})
+                               "--step", "--screenshot", "--autoplay", "--session", "--matches", "--seed", "--version", "--help"})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

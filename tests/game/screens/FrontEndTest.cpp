@@ -353,4 +353,39 @@ TEST_F(FrontEndTest, CountTextsAreCutFromTheButtonNamesOfThePanelInFront) {
         EXPECT_EQ(ButtonController::countFromName(c.screen, c.button), c.count) << c.screen;
 }
 
+// The whole app as a player goes through it, by taps on what the screen shows.
+TEST_F(FrontEndTest, AWalkThroughTheWholeApp) {
+    auto tap = [&](const std::string& path, double settle = 0.6) {
+        ASSERT_TRUE(game.tap(path)) << path << " on " << game.runtime().screenName();
+        game.stepSeconds(settle);
+    };
+    ASSERT_TRUE(game.loadScreen("Splash"));
+    game.stepSeconds(1.2);
+    ASSERT_EQ(game.runtime().screenName(), "GameSelection");
+    tap("ModeButtons/LocalButton");
+    tap("LocalMode/LocalPlayersButton/LocalP2", 0.1);
+    tap("LocalMode/PlayButton", 0.3);
+    ASSERT_EQ(game.runtime().screenName(), "LudoBoard");
+    GameController& gc = *GameController::_instance;
+    ASSERT_EQ(gc.playerColor.size(), 2u);
+    tap("Hud/Die1/RollControl", 2.5);  // the first roll of the match
+    EXPECT_TRUE(gc.turnHandedOver() || gc.currentTurn != 0);
+    tap("PauseButton");
+    EXPECT_EQ(game.runtime().clock().timeScale(), 0.f);
+    tap("PauseScreen/Menu", 0.1);
+    ASSERT_EQ(game.runtime().screenName(), "GameSelection");
+    EXPECT_EQ(game.runtime().clock().timeScale(), 1.f);
+    tap("ModeButtons/ComputerButton");
+    tap("ComputerMode/InfoButton", 0.1);
+    ASSERT_EQ(game.runtime().screenName(), "InfoScreen");
+    tap("NextButton", 0.1);
+    EXPECT_EQ(back(), 1);  // the back key leads to the title, even from a lesson
+    game.stepSeconds(0.1);
+    ASSERT_EQ(game.runtime().screenName(), "IntroScreen");
+    tap("PlayScreen/MenuCard/ExitButton", 0.3);
+    EXPECT_EQ(GameObj::screenName, "ExitPopup");
+    tap("ExitPopup/YesButton", 0.1);
+    EXPECT_TRUE(game.runtime().platform().quitRequested());
+}
+
 }  // namespace
