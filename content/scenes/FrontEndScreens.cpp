@@ -9,6 +9,7 @@
 #include "screens/InfoController.h"
 #include "screens/IntroController.h"
 #include "screens/OpeningAnimation.h"
+#include "screens/Rotate.h"
 #include "screens/SettingPanel.h"
 #include "screens/SplashScreen.h"
 #include "screens/TextController.h"
@@ -60,6 +61,8 @@ void buildSplash(rt::Runtime&, rt::Object& root) {
     background(root);
     rt::Image& logo = image(root, "Logo", "ui/logo", kCentre + rt::Vec2{0, -80}, {480, 480});
     text(logo.object(), "Title", "LUDO", {0, 330}, {600, 140}, 120, palette::kPaper);
+    // A die turning on its edge while the logo fades in.
+    image(root, "Die", "dice/red_6", kCentre + rt::Vec2{0, 520}, {130, 130}).object().add<Rotate>();
     auto& splash = root.createChild("Splash").add<Screens::SplashScreen>();
     splash.logo = &logo;
 }

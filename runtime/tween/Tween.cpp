@@ -107,6 +107,13 @@ Tween& TweenManager::scale(Object& o, Vec3 to, double s) {
                   {to.x, to.y, to.z, 0});
 }
 
+Tween& TweenManager::rotate(Object& o, Vec3 to, double s) {
+    return create(&o, s,
+                  {[&o] { return Tween::Values{o.rotation.x, o.rotation.y, o.rotation.z}; },
+                   [&o](const Tween::Values& v) { o.rotation = {v[0], v[1], v[2]}; }, 3},
+                  {to.x, to.y, to.z, 0});
+}
+
 Tween& TweenManager::fade(Image& image, float alpha, double s) {
     return create(&image.object(), s,
                   {[&image] { return Tween::Values{image.color.a}; }, [&image](const Tween::Values& v) { image.color.a = v[0]; }},

@@ -83,6 +83,8 @@ public:
     Tween& scale(Object& o, float to, double seconds);
     // Per-axis scale.
     Tween& scale(Object& o, Vec3 to, double seconds);
+    // Rotation angles in degrees about x, y and z.
+    Tween& rotate(Object& o, Vec3 to, double seconds);
     // Opacity of an image.
     Tween& fade(Image& image, float alpha, double seconds);
     // Any float, through a setter.

@@ -123,6 +123,18 @@ TEST_F(TweenTest, JumpArcsUpwardsAndLandsOnTarget) {
     EXPECT_FLOAT_EQ(obj.position().y, 0);
 }
 
+TEST_F(TweenTest, RotateTurnsEachAxisFromWhereItStands) {
+    obj.rotation = {10, 0, -20};
+    runtime.tweens().rotate(obj, {10, 360, 40}, 1).ease(rt::Ease::Linear);
+    frames(30);
+    EXPECT_NEAR(obj.rotation.x, 10, 1e-3);  // an axis already at its target stays put
+    EXPECT_NEAR(obj.rotation.y, 180, 0.01);
+    EXPECT_NEAR(obj.rotation.z, 10, 0.01);
+    frames(30);
+    EXPECT_FLOAT_EQ(obj.rotation.y, 360);  // no wrapping to 0 at a full turn
+    EXPECT_FLOAT_EQ(obj.rotation.z, 40);
+}
+
 TEST_F(TweenTest, ChainedTweensDoNotLoseTime) {
     // Each completion starts the next step, as a walking piece does: six 0.3 s steps take 1.8 s.
     int steps = 0;
