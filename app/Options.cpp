@@ -70,6 +70,8 @@ const char* usageText() {
            "                          InfoScreen or LudoBoard\n"
            "  --step SECONDS          game time to run before the screenshot or report (default 0)\n"
            "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
+           "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
+           "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
            "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
            "                          with --screenshot: the human seats play themselves during --step\n"
            "  --session               with --autoplay: start on the splash screen and set every match up\n"
@@ -144,6 +146,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             o.screenshot = v;
             if (o.screenshot.empty()) return refuse("--screenshot takes a file name");
+        } else if (a == "--tap") {
+            const char* v = value("an object path");
+            if (!v) return std::nullopt;
+            if (!*v) return refuse("--tap takes an object path, e.g. PauseButton");
+            o.taps.emplace_back(v);
         } else if (a == "--size") {
             const char* v = value("WxH");
             if (!v) return std::nullopt;

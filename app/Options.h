@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct AppOptions {
     bool headless = false;
@@ -16,6 +17,7 @@ struct AppOptions {
     std::string screen;       // start screen; the match when empty
     double step = 0;          // game seconds to run before a screenshot
     std::string screenshot;   // PNG to write
+    std::vector<std::string> taps;  // objects to tap, in order, after --step (for pictures of overlays)
     int width = 0, height = 0;
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
     bool overlay = false;     // show the performance overlay from the start

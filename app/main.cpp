@@ -42,6 +42,23 @@ void prepareMatch(const AppOptions& o, const std::string& screen) {
     if (screen == "LudoBoard") autoplay::prepareSession(o.mode, o.seats, o.colour);
 }
 
+// Taps the middle of the object at `path` as a player would, then lets a second
+// of game time run so that what the tap opens has popped in.
+bool tapObject(rt::Runtime& runtime, const std::string& path) {
+    rt::Object* target = runtime.root().find(path);
+    if (!target || !target->activeInHierarchy()) {
+        std::fprintf(stderr, "ludo: --tap %s: no such object showing on this screen\n", path.c_str());
+        return false;
+    }
+    rt::Rect r = target->worldRect();
+    runtime.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+    for (int i = 0; i < int(1.0 / rt::Clock::kStep + 0.5); ++i) {
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+    }
+    return true;
+}
+
 uint64_t seedOf(const AppOptions& o) {
     if (o.seed) return *o.seed;
     // Real play wants a different match each time; this is the one place that asks the clock.
@@ -135,6 +152,8 @@ int main(int argc, char** argv) {
             runtime.frame(rt::Clock::kStep);
             runtime.endFrame();
         }
+        for (const std::string& path : o.taps)
+            if (!tapObject(runtime, path)) return 2;
         return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     }
     if (o.quitAfter > 0) {

@@ -92,14 +92,14 @@ void buildIntro(rt::Runtime&, rt::Object& root) {
     intro.Tap = &tap;
 
     rt::Object& menu = node(root, "PlayScreen", kCentre);
-    image(menu, "Logo", "ui/logo", {0, -480}, {420, 420});
-    text(menu, "Title", "LUDO", {0, -210}, {600, 130}, 110, palette::kPaper);
-    on(button(menu, "PlayButton", "ui/button_green", {0, 40}, {620, 160}, "Play", 64), router, &BC::OnPlayButtonClicked);
-    on(button(menu, "InfoButton", "ui/button_blue", {0, 240}, {620, 160}, "How to play", 58), router, &BC::OnInfoButtonClick);
+    image(menu, "Logo", "ui/logo", {0, -520}, {420, 420});
+    text(menu, "Title", "LUDO", {0, -250}, {600, 130}, 110, palette::kPaper);
+    on(button(menu, "PlayButton", "ui/button_green", {0, -20}, {620, 160}, "Play", 64), router, &BC::OnPlayButtonClicked);
+    on(button(menu, "InfoButton", "ui/button_blue", {0, 160}, {620, 160}, "How to play", 58), router, &BC::OnInfoButtonClick);
 
     // The settings slide rises from behind the card at the foot of the menu:
     // it rests a quarter of its width below the holder, hidden by the card,
-    // and opens half its width above it, clear of the card.
+    // and opens half its width above it, clear of the card and of the buttons.
     rt::Object& holder = node(menu, "SettingHolder", {-250, 520});
     rt::Object& panel = node(holder, "SettingPanel", {0, 80}, {320, 200});
     panel.add<rt::Panel>(rt::Color::rgb(0xFFFDF8, 0.95f), 40);
@@ -239,7 +239,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
 
     rt::Object& local = modePanel(root, "LocalMode", "With friends");
     rt::Object& localCounts = node(local, "LocalPlayersButton", {0, 0});
-    countButtons(localCounts, router, "LocalP", 2, 4, -390, "Players");
+    countButtons(localCounts, router, "LocalP", 2, 4, -355, "Players");
     localPanels(local, router);
     playAndInfo(local, router);
     gs.localMode = &local;

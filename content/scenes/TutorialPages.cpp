@@ -58,7 +58,7 @@ const Page kPages[] = {
      "This die helps you. It never rolls a number that\nwould land one of your pieces exactly on another\nof yours, unless that square is a safe one."},
     {"A six is on its way",
      {{"dice/red_1", {-180, 0}, {120, 120}}, {"dice/red_4", {-40, 0}, {120, 120}}, {"dice/red_6", {120, 0}, kDie}},
-     "With no piece out of your yard, you get a six\nby your eighth roll at the latest.\nThe game says so because it is true."},
+     "With no piece out of your yard, you get a six\nby your eighth roll at the latest.\nIt is how this die is made, and you should know."},
     {"Two ways to play",
      {{"hud/blue", {-170, -40}, {300, 130}}, {"hud/green", {170, 40}, {300, 130}}},
      "Against the computer, the match ends when anyone\nbrings all four pieces home. With friends, play goes\non until one is left, and everyone is ranked."},

@@ -32,13 +32,16 @@ TEST(Options, AWholeAutoplayLine) {
 
 TEST(Options, AScreenshotLine) {
     std::string error;
-    auto o = parse({"--headless", "--screen", "LudoBoard", "--step", "2.5", "--screenshot", "b.png", "--size", "720x1280"}, error);
+    auto o = parse({"--headless", "--screen", "LudoBoard", "--step", "2.5", "--screenshot", "b.png", "--size", "720x1280", "--tap",
+                    "PauseButton", "--tap", "PausePanel/Restart"},
+                   error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->screen, "LudoBoard");
     EXPECT_DOUBLE_EQ(o->step, 2.5);
     EXPECT_EQ(o->screenshot, "b.png");
     EXPECT_EQ(o->width, 720);
     EXPECT_EQ(o->height, 1280);
+    EXPECT_EQ(o->taps, (std::vector<std::string>{"PauseButton", "PausePanel/Restart"}));  // in the order given
 }
 
 TEST(Options, MalformedLinesAreRefusedWithAReason) {
@@ -51,7 +54,7 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
         {"--quit-after", "nan"}, {"--quit-after", ""}, {"--seed", ""},     {"--seed", "-1"},
         {"--seed", "+5"},      {"--seed", " 5"},     {"--seed", "18446744073709551616"},
         {"--seats", ""},       {"--seats", "+3"},    {"--matches", "-1"},  {"--size", "x720"},
-        {"--screenshot", ""},
+        {"--screenshot", ""},  {"--tap"},            {"--tap", ""},
     };
     for (const auto& args : bad) {
         std::string error;
@@ -99,7 +102,7 @@ TEST(Options, TheLargestSeedIsTaken) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = usageText();
     for (const char* option : {"--mode", "--seats", "--colour", "--size", "--overlay", "--quit-after", "--headless", "--screen",
-                               "--step", "--screenshot", "--autoplay", "--session", "--matches", "--seed", "--version", "--help"})
+                               "--step", "--screenshot", "--tap", "--autoplay", "--session", "--matches", "--seed", "--version", "--help"})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Renders every screen and overlay of the game to PNG pictures, headless.
+#   tools/render-screens.sh [OUTDIR] [WxH] [LUDO]
+# OUTDIR defaults to build/screens, WxH to 1080x1920, LUDO to build/release/app/ludo.
+# Each picture is named after what it shows; the list below is the one place
+# that says how to reach each screen.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$here/build/screens}"
+size="${2:-1080x1920}"
+ludo="${3:-$here/build/release/app/ludo}"
+mkdir -p "$out"
+
+# A throwaway settings folder, so that pictures never touch the player's saved data.
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+export XDG_DATA_HOME="$data"
+
+shot() {
+    local name="$1"; shift
+    if ! "$ludo" --headless --size "$size" --seed 7 --screenshot "$out/$name.png" "$@" 2>"$data/log"; then
+        echo "render-screens: $name failed:" >&2
+        cat "$data/log" >&2
+        exit 1
+    fi
+    echo "$out/$name.png"
+}
+
+shot splash             --screen Splash --step 0.7
+shot title              --screen IntroScreen --step 2
+shot title-menu         --screen IntroScreen --step 2 --tap Tap
+shot title-settings     --screen IntroScreen --step 2 --tap Tap --tap PlayScreen/MenuCard/SettingButton
+shot title-exit         --screen IntroScreen --step 2 --tap Tap --tap PlayScreen/MenuCard/ExitButton
+shot selection          --screen GameSelection --step 1
+shot selection-settings --screen GameSelection --step 1 --tap SettingButton
+shot selection-computer --screen GameSelection --step 1 --tap ModeButtons/ComputerButton
+shot selection-colour   --screen GameSelection --step 1 --tap ModeButtons/ComputerButton --tap ComputerMode/ColorButton
+shot selection-local    --screen GameSelection --step 1 --tap ModeButtons/LocalButton --tap LocalMode/LocalPlayersButton/LocalP4
+next=()
+for page in 1 2 3 4 5 6 7 8 9 10; do
+    shot "tutorial-$page" --screen InfoScreen --step 1 "${next[@]}"
+    next+=(--tap NextButton)
+done
+shot match              --mode computer --seats 4 --step 3
+shot match-local        --mode local --seats 4 --step 3
+shot match-pause        --mode computer --seats 4 --step 3 --tap PauseButton
+shot match-removal      --mode local --seats 4 --step 3 --tap RemovePlayerButton
+shot match-removal-ask  --mode local --seats 4 --step 3 --tap RemovePlayerButton --tap RemovePlayerScreen/RemovePlayer2
+shot match-playing      --mode computer --seats 4 --step 60 --autoplay
+shot match-over         --mode computer --seats 2 --step 900 --autoplay
