@@ -69,6 +69,8 @@ const char* usageText() {
            "  --screen NAME           the screen to open: Splash (default), IntroScreen, GameSelection,\n"
            "                          InfoScreen or LudoBoard\n"
            "  --step SECONDS          game time to run before the screenshot or report (default 0)\n"
+           "  --realtime              with --headless (no --screenshot): run --step seconds at the wall\n"
+           "                          clock's pace, talking to the web server and probing the network\n"
            "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
            "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
            "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
@@ -105,6 +107,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--overlay") o.overlay = true;
+        else if (a == "--realtime") o.realtime = true;
         else if (a == "--mode") {
             const char* v = value("computer or local");
             if (!v) return std::nullopt;
@@ -163,6 +166,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         } else {
             return refuse("unknown option " + a);
         }
+    }
+    if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {
+        error = "--realtime goes with --headless, without --screenshot or --autoplay";
+        return std::nullopt;
     }
     return o;
 }

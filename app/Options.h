@@ -21,6 +21,7 @@ struct AppOptions {
     int width = 0, height = 0;
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
     bool overlay = false;     // show the performance overlay from the start
+    bool realtime = false;    // headless: game time follows the wall clock, and the web and the probe are real
     bool help = false;
     bool version = false;
     bool matchAsked = false;  // --mode, --seats or --colour given: open a match directly

@@ -6,6 +6,7 @@
 
 #include "Autoplay.h"
 #include "Options.h"
+#include "Providers.h"
 #include "headless/HeadlessBackend.h"
 #include "scenes/GameStart.h"
 #include "scenes/Screens.h"
@@ -28,6 +29,12 @@ private:
     }
     double seconds_;
 };
+
+void addQuitTimer(rt::Runtime& runtime, double seconds) {
+    rt::Object& timer = runtime.root().createChild("QuitTimer");
+    timer.setSurvivesScreenChange(true);
+    timer.add<QuitTimer>(seconds);
+}
 
 // The screen a run opens on: the splash, unless the line names a screen or
 // asks for a match (for testing).
@@ -121,14 +128,23 @@ int main(int argc, char** argv) {
     if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
 
     const std::string screen = firstScreen(o);
+    rt::Log providerLog;
     if (o.headless && o.screenshot.empty()) {
         // Headless without a picture: run the screen for the given time and report.
-        rt::HeadlessBackend backend;
-        rt::Runtime runtime(backend.services(), seedOf(o));
+        rt::HeadlessBackend backend(o.realtime);
+        Providers providers(providerLog, o.realtime);
+        rt::Runtime runtime(providers.with(backend.services()), seedOf(o));
+        providers.attach(runtime);
         scenes::startGame(runtime);
         prepareMatch(o, screen);
         if (!runtime.loadScreenNow(screen)) return 2;
-        for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
+        if (o.realtime) {
+            // Answers from the network arrive while the clock runs.
+            addQuitTimer(runtime, o.step);
+            rt::runMainLoop(runtime, backend);
+        } else {
+            for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep)); i < n; ++i) rt::HeadlessBackend::step(runtime);
+        }
         std::printf("ran %s for %.2f s of game time\n", screen.c_str(), runtime.clock().time());
         return 0;
     }
@@ -140,7 +156,10 @@ int main(int argc, char** argv) {
     bo.overlay = o.overlay;
     auto backend = rt::sdl::createBackend(bo);
     if (!backend) return 1;
-    rt::Runtime runtime(backend->services(), seedOf(o));
+    // Pictures of screens stay off the network; a window is a real run.
+    Providers providers(backend->log(), !o.headless);
+    rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
+    providers.attach(runtime);
     scenes::startGame(runtime);
     prepareMatch(o, screen);
     if (!runtime.loadScreenNow(screen)) return 2;
@@ -156,11 +175,7 @@ int main(int argc, char** argv) {
             if (!tapObject(runtime, path)) return 2;
         return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     }
-    if (o.quitAfter > 0) {
-        rt::Object& timer = runtime.root().createChild("QuitTimer");
-        timer.setSurvivesScreenChange(true);
-        timer.add<QuitTimer>(o.quitAfter);
-    }
+    if (o.quitAfter > 0) addQuitTimer(runtime, o.quitAfter);
     rt::runMainLoop(runtime, *backend, backend->frameStats());
     // A windowed run can leave a picture of its last frame too.
     if (!o.screenshot.empty()) return backend->screenshot(runtime, o.screenshot) ? 0 : 1;

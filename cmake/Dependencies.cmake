@@ -12,8 +12,18 @@ if(LUDO_WITH_SDL)
   find_package(SDL2_mixer CONFIG REQUIRED)
 endif()
 
+if(LUDO_WITH_NET)
+  find_package(CURL REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(libsystemd REQUIRED IMPORTED_TARGET libsystemd)
+endif()
+
 if(LUDO_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
+  if(LUDO_WITH_NET)
+    # A real web server on this machine for the web client's tests.
+    pkg_check_modules(cpp-httplib REQUIRED IMPORTED_TARGET cpp-httplib)
+  endif()
 endif()
 if(LUDO_BUILD_BENCH)
   find_package(benchmark CONFIG REQUIRED)

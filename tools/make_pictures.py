@@ -384,6 +384,9 @@ def front_end():
     round_button("exit", f'<path d="M38,38 L74,74 M74,38 L38,74" stroke="{ink}" stroke-width="10" stroke-linecap="round"/>')
     round_button("back", f'<path d="M66,30 L40,56 L66,82" stroke="{ink}" stroke-width="10" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
     round_button("like", f'<path d="M56,84 C20,60 26,30 44,30 C52,30 56,38 56,40 C56,38 60,30 68,30 C86,30 92,60 56,84 Z" fill="#E5484D"/>')
+    round_button("share", f'<circle cx="36" cy="56" r="11" fill="{ink}"/><circle cx="76" cy="32" r="11" fill="{ink}"/>'
+                          f'<circle cx="76" cy="80" r="11" fill="{ink}"/>'
+                          f'<path d="M36,56 L76,32 M36,56 L76,80" stroke="{ink}" stroke-width="7"/>')
     write("ui/stick", 112, 112, '<path d="M22,90 L90,22" stroke="#E5484D" stroke-width="12" stroke-linecap="round"/>')
     write("ui/tick", 80, 80, '<circle cx="40" cy="40" r="36" fill="#23A26D" stroke="#136343" stroke-width="4"/>'
                              '<path d="M22,42 L35,55 L59,28" stroke="#FFFFFF" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
@@ -400,8 +403,42 @@ def front_end():
                                             f'<circle cx="75" cy="75" r="34" fill="{light}"/>')
 
 
+def house_ads():
+    """The game's own advertisements: a 320 x 50 banner (at three pixels a point) and a full-screen card."""
+    def quads(x, y, size):
+        out = []
+        half = size / 2
+        for i, name in enumerate(["red", "green", "blue", "yellow"]):
+            base, light, dark = COLOURS[name]
+            qx, qy = x + (i % 2) * half, y + (i // 2) * half
+            out.append(f'<rect x="{qx + 3:.1f}" y="{qy + 3:.1f}" width="{half - 6:.1f}" height="{half - 6:.1f}" rx="{half / 5:.1f}" '
+                       f'fill="{base}" stroke="{dark}" stroke-width="3"/>')
+            out.append(f'<circle cx="{qx + half / 2:.1f}" cy="{qy + half / 2:.1f}" r="{half / 5:.1f}" fill="{light}"/>')
+        return "".join(out)
+
+    def play(cx, cy, r):
+        return (f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="#23A26D" stroke="#136343" stroke-width="5"/>'
+                f'<path d="M{cx - r * 0.3:.1f},{cy - r * 0.45:.1f} L{cx + r * 0.5:.1f},{cy} L{cx - r * 0.3:.1f},{cy + r * 0.45:.1f} Z" fill="#FFFFFF"/>')
+
+    defs = vgrad("g", "#2B3F7A", "#131C3C")
+    pieces = "".join(symbol(name, 300 + i * 140, 75, 60, COLOURS[name][0], COLOURS[name][2], 4)
+                     for i, name in enumerate(COLOURS))
+    write("ads/banner", 960, 150, '<rect width="960" height="150" fill="url(#g)"/>'
+          '<rect x="2" y="2" width="956" height="146" fill="none" stroke="#FFC83D" stroke-width="4"/>' +
+          quads(30, 15, 120) + pieces + play(880, 75, 50), defs)
+    defs = vgrad("c", "#2B3F7A", "#0E1630")
+    stars = "".join(star(120 + (i * 173) % 700, 140 + (i * 251) % 1000, 18, 8, "#FFFFFF").replace("/>", ' fill-opacity="0.10"/>')
+                    for i in range(12))
+    row = "".join(symbol(name, 200 + i * 176, 880, 110, COLOURS[name][0], COLOURS[name][2], 6)
+                  for i, name in enumerate(COLOURS))
+    write("ads/card", 928, 1344, '<rect width="928" height="1344" rx="60" fill="url(#c)" stroke="#FFC83D" stroke-width="8"/>' +
+          stars + quads(214, 190, 500) + row + play(464, 1120, 110), defs)
+    round_button("../ads/close", '<path d="M38,38 L74,74 M74,38 L38,74" stroke="#1B2340" stroke-width="10" stroke-linecap="round"/>')
+
+
 def main():
     front_end()
+    house_ads()
     board()
     corner_glow()
     for name in COLOURS:

@@ -1,5 +1,7 @@
 // The screens before the match: the splash, the title "IntroScreen", the
 // selection "GameSelection" and the tutorial "InfoScreen".
+#include "core/Runtime.h"
+#include "data/AdsConfig.h"
 #include "data/Palette.h"
 #include "scenes/Build.h"
 #include "scenes/Common.h"
@@ -13,6 +15,10 @@
 #include "screens/SettingPanel.h"
 #include "screens/SplashScreen.h"
 #include "screens/TextController.h"
+#include "services/ads/AdsController.h"
+#include "services/events/GoogleAnalyticsTracker.h"
+#include "services/net/InternetChecker.h"
+#include "services/web/JSONLoader.h"
 #include "session/GameObj.h"
 
 namespace {
@@ -57,7 +63,7 @@ rt::TextField& field(rt::Object& parent, const std::string& name, rt::Vec2 pos, 
 
 namespace scenes {
 
-void buildSplash(rt::Runtime&, rt::Object& root) {
+void buildSplash(rt::Runtime& runtime, rt::Object& root) {
     background(root);
     rt::Image& logo = image(root, "Logo", "ui/logo", kCentre + rt::Vec2{0, -80}, {480, 480});
     text(logo.object(), "Title", "LUDO", {0, 330}, {600, 140}, 120, palette::kPaper);
@@ -65,6 +71,17 @@ void buildSplash(rt::Runtime&, rt::Object& root) {
     image(root, "Die", "dice/red_6", kCentre + rt::Vec2{0, 520}, {130, 130}).object().add<Rotate>();
     auto& splash = root.createChild("Splash").add<Screens::SplashScreen>();
     splash.logo = &logo;
+
+    // The services of the run start here, once, and stay for the run.
+    auto& ads = root.createChild("AdsController").add<Services::AdsServices::Controllers::AdsController>();
+    adsconfig::AdsConfig config = adsconfig::load(runtime.platform().readOnlyFolder() / "data" / "ads.json", runtime.log());
+    ads.adId = config.app;
+    ads.adsDataList = std::move(config.units);
+    root.createChild("InternetChecker").add<InternetChecker>();
+    rt::Object& loader = root.createChild("JSONLoader");
+    loader.setSurvivesScreenChange(true);  // its answers may come after the splash has gone
+    loader.add<JSONLoader>();
+    root.createChild("GoogleAnalyticsTracker").add<Comman::Utils::GoogleAnalyticsTracker>();
 }
 
 void buildIntro(rt::Runtime&, rt::Object& root) {
@@ -100,7 +117,7 @@ void buildIntro(rt::Runtime&, rt::Object& root) {
     // The settings slide rises from behind the card at the foot of the menu:
     // it rests a quarter of its width below the holder, hidden by the card,
     // and opens half its width above it, clear of the card and of the buttons.
-    rt::Object& holder = node(menu, "SettingHolder", {-250, 520});
+    rt::Object& holder = node(menu, "SettingHolder", {-285, 520});
     rt::Object& panel = node(holder, "SettingPanel", {0, 80}, {320, 200});
     panel.add<rt::Panel>(rt::Color::rgb(0xFFFDF8, 0.95f), 40);
     rt::Button& volume = button(panel, "VolumeButton", "ui/sound", {-75, 0}, {112, 112});
@@ -115,13 +132,21 @@ void buildIntro(rt::Runtime&, rt::Object& root) {
 
     rt::Object& card = node(menu, "MenuCard", {0, 600}, {900, 280});
     card.add<rt::Panel>(rt::Color::rgb(0x172347), 50);
-    rt::Button& settings = button(card, "SettingButton", "ui/settings", {-250, 0}, {130, 130});
+    rt::Button& settings = button(card, "SettingButton", "ui/settings", {-300, 0}, {130, 130});
     settings.addListener([&intro] { intro.ShowSoundSettting(); });
-    on(button(card, "LikeButton", "ui/like", {0, 0}, {130, 130}), router, &BC::OnLikeGamesClicked);
-    rt::Button& exit = button(card, "ExitButton", "ui/exit", {250, 0}, {130, 130});
+    on(button(card, "LikeButton", "ui/like", {-100, 0}, {130, 130}), router, &BC::OnLikeGamesClicked);
+    on(button(card, "ShareButton", "ui/share", {100, 0}, {130, 130}), router, &BC::OnShareGamesClicked);
+    rt::Button& exit = button(card, "ExitButton", "ui/exit", {300, 0}, {130, 130});
     exit.addListener([&intro] { intro.ShowExitPopup(); });
     menu.setActive(false);
     intro.PlayScreen = &menu;
+
+    // Shown only when the remote configuration names a later version than this one.
+    rt::Object& fresh = node(root, "NewVersion", {kCentre.x, 120}, {820, 100});
+    fresh.add<rt::Panel>(rt::Color::rgb(0x172347, 0.9f), 50);
+    text(fresh, "Text", "", {0, 0}, {760, 80}, 44, palette::kGold);
+    fresh.setActive(false);
+    intro.NewVersion = &fresh;
 
     rt::Object& prompt = popup(root, "ExitPopup", {760, 560});
     text(prompt, "Text", "Leave the game?", {0, -110}, {640, 120}, 64, palette::kInk);

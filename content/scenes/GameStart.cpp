@@ -3,6 +3,9 @@
 #include "data/Palette.h"
 #include "scenes/Build.h"
 #include "scenes/Screens.h"
+#include "services/ads/AdsProcessor.h"
+#include "services/events/EventManager.h"
+#include "services/net/InternetChecker.h"
 #include "session/GameObj.h"
 #include "session/SettingsNotice.h"
 
@@ -26,9 +29,16 @@ void buildSettingsNotice(rt::Runtime& runtime) {
 
 void startGame(rt::Runtime& runtime) {
     GameObj::resetToStart(runtime.random());
+    endGame();
     registerAll(runtime.screens());
     SaveData::LoadSavedData(runtime.store(), runtime.log());
     if (!runtime.platform().settingsProblem().empty()) buildSettingsNotice(runtime);
+}
+
+void endGame() {
+    Services::AdsServices::Processor::AdsProcessor::Clear();
+    Comman::Utils::EventManager::resetForRun();
+    InternetChecker::internetConnectBool = false;
 }
 
 }  // namespace scenes

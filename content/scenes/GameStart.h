@@ -10,5 +10,8 @@ namespace scenes {
 // already holds has been read. When the platform cannot keep settings, a
 // notice saying so is put on top of every screen.
 void startGame(rt::Runtime& runtime);
+// Lets go of what a run kept beyond its runtime (the ad services, the event
+// bus, the connectivity flag); called by startGame and after a runtime has gone.
+void endGame();
 
 }  // namespace scenes

@@ -45,8 +45,7 @@ void GameController::start() {
     currentTurn = 0;
     for (size_t r = 0; r < kUpwardTiles.size(); ++r) upwardTiles[r] = kUpwardTiles[r];
     for (size_t r = 0; r < kDownwardTiles.size(); ++r) downwardTiles[r] = kDownwardTiles[r];
-    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
-        ads->Show(Services::AdsServices::Enums::AdsType::BANNER);
+    Services::AdsServices::Controllers::AdsController::Instance(runtime()).Show(Services::AdsServices::Enums::AdsType::BANNER);
 }
 
 void GameController::onDestroy() {

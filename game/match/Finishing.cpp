@@ -111,7 +111,6 @@ void GameController::ShowGameOverScreen() {
         showCounters();
     }
     SaveData::SaveLocalData(runtime().store(), runtime().log());
-    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
-        ads->Show(Services::AdsServices::Enums::AdsType::INTERSTITIAL);
+    Services::AdsServices::Controllers::AdsController::Instance(runtime()).Show(Services::AdsServices::Enums::AdsType::INTERSTITIAL);
     if (observer) observer->onGameOver();
 }

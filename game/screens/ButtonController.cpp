@@ -10,7 +10,9 @@
 #include "screens/GameSelectionController.h"
 #include "screens/InfoController.h"
 #include "screens/IntroController.h"
+#include "services/ServiceSettings.h"
 #include "services/net/InternetChecker.h"
+#include "services/share/ShareAppService.h"
 #include "session/GameObj.h"
 
 namespace {
@@ -217,7 +219,19 @@ void ButtonController::OnReconnectButtonClicked() {
 void ButtonController::OnLikeGamesClicked() {
     click();
     // The app's own store page; a desktop without a store app gets its web address.
-    if (!runtime().platform().openUrl("market://details?id=com.tarvo.crossroute")) runtime().platform().openUrl(storeWebPage);
+    if (!runtime().platform().openUrl(std::string("market://details?id=") + kPackageId)) runtime().platform().openUrl(storeLink());
+}
+
+std::string ButtonController::storeLink() const { return ServiceSettings::storeUrl(runtime()) + "?id=" + kPackageId; }
+
+void ButtonController::OnShareGamesClicked() {
+    click();
+    runtime().log().info("OnShareGamesClicked");
+    startRoutine(Common::Services::ShareAppService::TakeScreenShotAndShare(*this, storeLink()));
+}
+
+rt::Routine ButtonController::saveScreenshotToSDCard(std::function<void(const std::string&)> completionHandler) {
+    return Common::Services::ShareAppService::SaveScreenshot(*this, std::move(completionHandler));
 }
 
 void ButtonController::OnMoreGamesClicked() {

@@ -2,6 +2,7 @@
 // The router every button of every screen is bound to: it plays the click
 // where a button asks for one, reads what it needs out of the clicked
 // button's name, and calls the screen's controller or loads a screen.
+#include <functional>
 #include <string>
 
 #include "scene/Component.h"
@@ -13,8 +14,7 @@ class Object;
 class ButtonController : public rt::Component {
 public:
     static inline ButtonController* _instance = nullptr;
-    // The store page the like button opens where no app takes "market:" links.
-    static inline std::string storeWebPage = "https://127.0.0.1/ludo";
+    static constexpr const char* kPackageId = "com.tarvo.crossroute";
 
     void awake() override { _instance = this; }
     void onDestroy() override;
@@ -59,6 +59,12 @@ public:
     void OnLikeGamesClicked();
     void OnMoreGamesClicked();
     void OnRoomSharedClicked();
+    // A picture of the screen with an invitation and the store link.
+    void OnShareGamesClicked();
+    // A picture of the screen kept in the persistent folder; then `completionHandler` with its path.
+    rt::Routine saveScreenshotToSDCard(std::function<void(const std::string&)> completionHandler);
+    // The game's page in the store, on the web (the store address is a setting).
+    std::string storeLink() const;
     void OnSendMessageClicked();
     void OnSendButtonClicked() {}
     // The back button of a screen, and the back key.

@@ -52,8 +52,7 @@ void GameSelectionController::onDestroy() {
 }
 
 void GameSelectionController::ShowBanner() {
-    if (auto* ads = Services::AdsServices::Controllers::AdsController::_instance)
-        ads->Show(Services::AdsServices::Enums::AdsType::BANNER);
+    Services::AdsServices::Controllers::AdsController::Instance(runtime()).Show(Services::AdsServices::Enums::AdsType::BANNER);
 }
 
 int GameSelectionController::getColorIndex(const std::string& name) { return GameObj::GetColorIndex(name); }

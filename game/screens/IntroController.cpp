@@ -3,6 +3,9 @@
 #include "audio/AudioController.h"
 #include "audio/AudioSources.h"
 #include "core/Runtime.h"
+#include "scene/Image.h"
+#include "services/web/JSONLoader.h"
+#include "services/web/Versions.h"
 #include "session/GameObj.h"
 
 namespace {
@@ -32,6 +35,9 @@ void IntroController::start() {
     SaveData::LoadSavedData(runtime().store(), runtime().log());
     applyMusicFlag();
     SetMusicAndVolume();
+    if (NewVersion) NewVersion->setActive(false);
+    // The configuration may have arrived before this screen did.
+    if (JSONLoader::_instance && JSONLoader::_instance->version) VersionHelper(*JSONLoader::_instance->version);
 }
 
 void IntroController::onScreenLoaded() {
@@ -133,4 +139,10 @@ void IntroController::OnYesAndNoButton(const std::string& btnName) {
 void IntroController::VersionHelper(const std::string& configuredVersion) {
     currVersion = configuredVersion;
     prevVersion = runtime().platform().versionText();
+    if (!NewVersion) return;
+    const bool newer = Versions::isNewer(currVersion, prevVersion);
+    NewVersion->setActive(newer);
+    if (!newer) return;
+    if (rt::Object* line = NewVersion->child("Text"))
+        if (auto* text = line->get<rt::Text>()) text->text = "New version " + currVersion + " available";
 }

@@ -20,6 +20,7 @@ public:
     rt::Object* ExitPopup = nullptr;
     rt::Object* VolumeButton = nullptr;
     rt::Object* MusicButton = nullptr;
+    rt::Object* NewVersion = nullptr;  // the "new version available" line, hidden until one is
     bool clearData = false;  // screen content: erase the saved data at every start
 
     void start() override;
@@ -44,6 +45,7 @@ public:
     void OnYesAndNoButton(const std::string& btnName);
     // The remote configuration has named its version.
     void VersionHelper(const std::string& configuredVersion);
+    const std::string& configuredVersion() const { return currVersion; }
     bool panelOpen() const { return isOpen; }
     bool sliding() const { return isRunning; }
 

@@ -17,10 +17,17 @@ Runtime::Runtime(Services s, uint64_t seed)
     if (!s.sound) { ownSound_ = std::make_unique<SoundOutput>(); s.sound = ownSound_.get(); }
     if (!s.store) { ownStore_ = std::make_unique<MemoryStore>(); s.store = ownStore_.get(); }
     if (!s.platform) { ownPlatform_ = std::make_unique<Platform>(); s.platform = ownPlatform_.get(); }
+    if (!s.http) { ownHttp_ = std::make_unique<Http>(); s.http = ownHttp_.get(); }
+    if (!s.reachability) { ownReachability_ = std::make_unique<Reachability>(); s.reachability = ownReachability_.get(); }
+    if (!s.deviceId) { ownDeviceId_ = std::make_unique<DeviceId>(); s.deviceId = ownDeviceId_.get(); }
+    if (!s.share) { ownShare_ = std::make_unique<Share>(); s.share = ownShare_.get(); }
+    if (!s.ads) { ownAds_ = std::make_unique<ads::AdNetwork>(); s.ads = ownAds_.get(); }
+    services_ = s;
     sound_ = s.sound;
     store_ = s.store;
     platform_ = s.platform;
     root_ = std::make_unique<Object>(*this, "", nullptr);
+    s.ads->attach(*this);
 }
 
 Runtime::~Runtime() {
@@ -110,6 +117,25 @@ void drawTree(Object& o, Painter& painter) {
 }
 }  // namespace
 
+void Runtime::visitComponents(const std::function<bool(Component&)>& fn) const {
+    for (Component* c : allComponents())
+        if (!c->destroyed_ && !fn(*c)) return;
+}
+
+void Runtime::post(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Runtime::runPosted() {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        due.swap(posted_);
+    }
+    for (auto& fn : due) fn();
+}
+
 std::vector<Component*> Runtime::allComponents() const {
     // A snapshot: hooks called over it may add components (destruction waits for the frame's end).
     std::vector<Component*> all;
@@ -131,11 +157,19 @@ void Runtime::runStarts() {
 }
 
 void Runtime::frame(double dt) {
-    const bool hadInput = input_.hasPending();
+    bool hadPosted;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        hadPosted = !posted_.empty();
+    }
+    const bool hadInput = input_.hasPending() || hadPosted;
     const size_t pendingBefore = scheduler_.pendingCount();
     const double dueIn = scheduler_.nextEventIn();
     const uint64_t epoch = activationEpoch_;
     clock_.advance(dt);
+    runPosted();
+    services_.http->poll();
+    services_.reachability->poll();
     runStarts();
     for (Vec2 p : input_.beginFrame()) dispatchTap(p);
     applyTyping();
@@ -162,6 +196,12 @@ void Runtime::endFrame() {
 
 double Runtime::nextEventIn() const {
     if (!pendingScreen_.empty() || input_.hasPending() || !destroyQueue_.empty()) return 0;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        if (!posted_.empty()) return 0;
+    }
+    // Answers from the network are looked for once a frame.
+    if (services_.http->busy() || services_.reachability->busy()) return Clock::kStep;
     if (startsCheckedAt_ != activationEpoch_)
         for (Component* c : pendingStarts_)
             if (c->awoken_ && c->isActiveAndEnabled()) return 0;

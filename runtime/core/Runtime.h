@@ -5,10 +5,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ads/AdNetwork.h"
 #include "audio/SoundOutput.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -16,8 +18,12 @@
 #include "core/Scheduler.h"
 #include "draw/Painter.h"
 #include "input/Input.h"
+#include "net/DeviceId.h"
+#include "net/Http.h"
+#include "net/Reachability.h"
 #include "platform/Platform.h"
 #include "scene/Object.h"
+#include "share/Share.h"
 #include "store/SettingsStore.h"
 #include "tween/Tween.h"
 
@@ -51,6 +57,11 @@ struct Services {
     SoundOutput* sound = nullptr;
     SettingsStore* store = nullptr;
     Platform* platform = nullptr;
+    Http* http = nullptr;
+    Reachability* reachability = nullptr;
+    DeviceId* deviceId = nullptr;
+    Share* share = nullptr;
+    ads::AdNetwork* ads = nullptr;
 };
 
 class Runtime {
@@ -69,6 +80,11 @@ public:
     SoundOutput& sound() { return *sound_; }
     SettingsStore& store() { return *store_; }
     Platform& platform() { return *platform_; }
+    Http& http() { return *services_.http; }
+    Reachability& reachability() { return *services_.reachability; }
+    DeviceId& deviceId() { return *services_.deviceId; }
+    Share& share() { return *services_.share; }
+    ads::AdNetwork& ads() { return *services_.ads; }
     ScreenRegistry& screens() { return screens_; }
 
     // Parent of every screen object (survivors included).
@@ -96,6 +112,21 @@ public:
     // 0 when the next frame has work; infinity when only input can change anything.
     double nextEventIn() const;
 
+    // Runs `fn` on the main loop at the start of the next frame. The one call
+    // that other threads may make (callbacks of outside libraries).
+    void post(std::function<void()> fn);
+
+    // The first live component of type T anywhere in the tree, or null.
+    template <class T>
+    T* findComponent() const {
+        T* found = nullptr;
+        visitComponents([&found](Component& c) {
+            if (!found) found = dynamic_cast<T*>(&c);
+            return found == nullptr;
+        });
+        return found;
+    }
+
     // The app went to (or came back from) the background.
     void sendAppPause(bool paused);
     // The app is about to quit.
@@ -116,6 +147,9 @@ public:
 
 private:
     std::vector<Component*> allComponents() const;
+    // Calls `fn` on every live component in tree order while it returns true.
+    void visitComponents(const std::function<bool(Component&)>& fn) const;
+    void runPosted();
     void dispatchTap(Vec2 p);
     void applyTyping();
     void runStarts();
@@ -133,6 +167,12 @@ private:
     std::unique_ptr<SoundOutput> ownSound_;
     std::unique_ptr<SettingsStore> ownStore_;
     std::unique_ptr<Platform> ownPlatform_;
+    std::unique_ptr<Http> ownHttp_;
+    std::unique_ptr<Reachability> ownReachability_;
+    std::unique_ptr<DeviceId> ownDeviceId_;
+    std::unique_ptr<Share> ownShare_;
+    std::unique_ptr<ads::AdNetwork> ownAds_;
+    Services services_;
     SoundOutput* sound_;
     SettingsStore* store_;
     Platform* platform_;
@@ -147,6 +187,8 @@ private:
     uint64_t activationEpoch_ = 1, startsCheckedAt_ = 0;
     bool quiet_ = false;
     bool building_ = false;
+    mutable std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace rt

@@ -22,6 +22,8 @@ public:
     virtual std::string settingsProblem() const { return {}; }
     // Where the game's content (pictures, sounds) is read from.
     virtual std::filesystem::path readOnlyFolder() const;
+    // A variable of the process environment; empty when unset (or where there is no environment).
+    virtual std::string environment(const std::string& /*name*/) const { return {}; }
 
 private:
     bool quitRequested_ = false;

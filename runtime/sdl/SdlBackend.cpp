@@ -9,6 +9,7 @@
 
 #include "SdlPainter.h"
 #include "SdlPlatform.h"
+#include "SdlShare.h"
 #include "SdlSound.h"
 #include "scene/Button.h"
 #include "store/FileStore.h"
@@ -95,11 +96,23 @@ public:
         }
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
+        share_ = std::make_unique<SdlShare>(
+            [this](Runtime& rt, RgbImage& out) {
+                std::string rgb;
+                if (!capture(rt, rgb, out.width, out.height)) return false;
+                out.pixels.assign(rgb.begin(), rgb.end());
+                return true;
+            },
+            !options_.offscreen);
         SDL_StopTextInput();
         return true;
     }
 
-    Services services() override { return {sound_.get(), store_.get(), platform_.get()}; }
+    Services services() override {
+        Services s{sound_.get(), store_.get(), platform_.get()};
+        s.share = share_.get();
+        return s;
+    }
     double now() override { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
     bool closeRequested() const override { return closed_; }
     bool wantsRedraw() override { return std::exchange(redraw_, false); }
@@ -259,6 +272,7 @@ private:
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<SdlPainter> painter_;
+    std::unique_ptr<SdlShare> share_;
     FrameStats stats_;
     std::string rendererName_;
     bool overlay_ = false;

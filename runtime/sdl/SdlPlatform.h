@@ -15,6 +15,10 @@ public:
     std::filesystem::path persistentFolder() const override { return persistent_; }
     std::string settingsProblem() const override { return settingsProblem_; }
     std::filesystem::path readOnlyFolder() const override { return content_; }
+    std::string environment(const std::string& name) const override {
+        const char* v = SDL_getenv(name.c_str());
+        return v ? v : "";
+    }
     // Resident memory of the process in bytes; 0 where the system does not tell.
     static size_t residentBytes();
     // Forces a written file onto the disk (fsync); true where the system cannot.

@@ -10,12 +10,22 @@
 namespace ludo::testing {
 
 TestGame::TestGame(Options options) {
-    runtime_ = std::make_unique<rt::Runtime>(rt::Services{&sound_, &store_, &platform_}, options.seed);
+    rt::Services services{&sound_, &store_, options.platform ? options.platform : &platform_};
+    services.http = options.http;
+    services.reachability = options.reachability;
+    services.deviceId = options.deviceId;
+    services.share = options.share;
+    services.ads = options.ads;
+    runtime_ = std::make_unique<rt::Runtime>(services, options.seed);
     logs_ = std::make_unique<rt::LogCapture>(runtime_->log());
     if (options.game) scenes::startGame(*runtime_);
 }
 
-TestGame::~TestGame() = default;
+TestGame::~TestGame() {
+    // The tree goes first, while the stand-ins its services lean on are still here.
+    runtime_.reset();
+    scenes::endGame();
+}
 
 bool TestGame::loadScreen(const std::string& name) {
     if (!runtime_->loadScreenNow(name)) return false;

@@ -17,6 +17,13 @@ namespace ludo::testing {
 struct Options {
     uint64_t seed = 1;
     bool game = true;  // start the game as every run does (session, screens, saved data); false: a bare runtime
+    // Stand-ins for the outside world; null keeps the runtime's do-nothing default.
+    rt::Platform* platform = nullptr;
+    rt::Http* http = nullptr;
+    rt::Reachability* reachability = nullptr;
+    rt::DeviceId* deviceId = nullptr;
+    rt::Share* share = nullptr;
+    rt::ads::AdNetwork* ads = nullptr;
 };
 
 class TestGame {

@@ -1,18 +1,33 @@
 #pragma once
-// The advertisement layer's entry point as the screens see it. No ad network
-// is linked into this build, so no controller registers itself and the
-// screens' requests go unanswered; a later ad layer sets _instance.
-namespace Services::AdsServices {
-namespace Enums {
-enum class AdsType { NONE, BANNER, INTERSTITIAL, REWARD };
-}
-namespace Controllers {
-class AdsController {
+// What the screens reach to show an ad. The controller is screen content: it
+// starts the ad network with the application id and builds the services from
+// its records. Instance() finds it; where no screen holds one, Instance()
+// hands out a controller that shows nothing, so callers never test for it.
+#include <vector>
+
+#include "scene/Component.h"
+#include "services/ads/AdsData.h"
+#include "services/ads/AdsType.h"
+
+namespace Services::AdsServices::Controllers {
+
+class AdsController : public rt::Component {
 public:
     static inline AdsController* _instance = nullptr;
-    virtual ~AdsController() = default;
-    // Shows (or loads and shows) an ad of this kind.
-    virtual void Show(Enums::AdsType) {}
+
+    Data::AdsData adId;  // its adId is the network's application id
+    std::vector<Data::AdsData> adsDataList;
+
+    // The controller the loaded screens hold (it then survives screen
+    // changes), or one that does nothing.
+    static AdsController& Instance(rt::Runtime& rt);
+
+    void start() override;
+    void onDestroy() override;
+    void Show(Enums::AdsType type);
+    void Hide(Enums::AdsType type);
+    void InitAds();
+    void LoadAds();
 };
-}  // namespace Controllers
-}  // namespace Services::AdsServices
+
+}  // namespace Services::AdsServices::Controllers

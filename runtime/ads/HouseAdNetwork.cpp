@@ -1,0 +1,202 @@
+#include "ads/HouseAdNetwork.h"
+
+#include "core/Runtime.h"
+#include "scene/Button.h"
+#include "scene/Image.h"
+
+namespace rt::ads {
+
+namespace {
+
+using Shared = HouseAdNetwork::Shared;
+
+// Reference units per density-independent pixel: the reference width is a 360 dp phone.
+constexpr float kUnitsPerDp = kReferenceSize.x / 360.0f;
+
+// Keeps an ad's object above every screen that loads after it, and tells its
+// ad when the object goes.
+class AdView : public Component {
+public:
+    explicit AdView(std::function<void()> gone) : gone_(std::move(gone)) {}
+    void onScreenLoaded() override { object().setSiblingIndex(int(object().parent()->childCount()) - 1); }
+    void onDestroy() override {
+        if (gone_) gone_();
+    }
+    bool wantsStart() const override { return false; }
+    void forget() { gone_ = nullptr; }
+
+private:
+    std::function<void()> gone_;
+};
+
+// The object an ad shows through, made on first showing and gone with its ad.
+class ViewSlot {
+public:
+    ~ViewSlot() { drop(); }
+    Object* get() const { return view_ ? &view_->object() : nullptr; }
+    Object& make(Runtime& rt, const std::string& name) {
+        Object& o = rt.root().createChild(name);
+        o.setSurvivesScreenChange(true);
+        view_ = &o.add<AdView>([this] { view_ = nullptr; });
+        return o;
+    }
+    void drop() {
+        if (!view_) return;
+        view_->forget();
+        view_->object().destroy();
+        view_ = nullptr;
+    }
+
+private:
+    AdView* view_ = nullptr;
+};
+
+// Raises an ad's load result on the main loop, one frame after the request,
+// unless the ad has gone by then.
+template <class Ad>
+void finishLoad(const std::shared_ptr<Shared>& shared, const std::weak_ptr<bool>& alive, Ad* ad, const Picture& picture,
+                std::function<void()> loaded) {
+    if (!shared->rt) return;
+    shared->rt->post([shared, alive, ad, picture, loaded] {
+        if (alive.expired() || !shared->rt) return;
+        if (shared->ads.ships && !shared->ads.ships(picture)) {
+            ad->OnAdFailedToLoad.raise({"no house ad to show (" + picture.id + " is missing)"});
+            return;
+        }
+        loaded();
+        ad->OnAdLoaded.raise({});
+    });
+}
+
+// The full-screen card of interstitials and videos; the close button ends it.
+Object& showCard(Runtime& rt, ViewSlot& slot, const HouseAds& ads, const std::string& name, std::function<void()> closed) {
+    Object& o = slot.make(rt, name);
+    o.localPosition = {kReferenceSize.x / 2, kReferenceSize.y / 2, 0};
+    o.size = kReferenceSize;
+    o.add<Panel>(Color{0.02f, 0.03f, 0.08f, 0.92f}, 0);
+    Object& card = o.createChild("Card");
+    card.size = {kReferenceSize.x * 0.86f, kReferenceSize.y * 0.7f};
+    card.add<Image>(ads.card, true);
+    Button& open = card.add<Button>();
+    std::string link = ads.link;
+    Runtime* r = &rt;
+    open.addListener([r, link] { r->platform().openUrl(link); });
+    Object& close = o.createChild("Close");
+    close.localPosition = {kReferenceSize.x * 0.36f, -kReferenceSize.y * 0.38f, 0};
+    close.size = {130, 130};
+    close.add<Image>(ads.close, true);
+    close.add<Button>().addListener(std::move(closed));
+    return o;
+}
+
+class HouseBanner : public BannerView {
+public:
+    HouseBanner(std::shared_ptr<Shared> s, AdSize size, AdPosition pos) : shared_(std::move(s)), size_(size), position_(pos) {}
+    void LoadAd(const AdRequest&) override { finishLoad(shared_, alive_, this, shared_->ads.banner, [this] { loaded_ = true; }); }
+    void Show() override {
+        if (!loaded_ || !shared_->rt) return;
+        Object* o = slot_.get();
+        if (!o) o = &make(*shared_->rt);
+        o->setActive(true);
+    }
+    void Hide() override {
+        if (Object* o = slot_.get()) o->setActive(false);
+    }
+
+private:
+    Object& make(Runtime& rt) {
+        Object& o = slot_.make(rt, "HouseBanner");
+        o.size = {size_.width * kUnitsPerDp, size_.height * kUnitsPerDp};
+        float y = position_ == AdPosition::Bottom ? kReferenceSize.y - o.size.y / 2 : o.size.y / 2;
+        o.localPosition = {kReferenceSize.x / 2, y, 0};
+        o.add<Image>(shared_->ads.banner, true);
+        Runtime* r = &rt;
+        std::string link = shared_->ads.link;
+        o.add<Button>().addListener([this, r, link] {
+            OnAdOpening.raise({});
+            OnAdLeavingApplication.raise({});
+            r->platform().openUrl(link);
+        });
+        return o;
+    }
+    std::shared_ptr<Shared> shared_;
+    AdSize size_;
+    AdPosition position_;
+    bool loaded_ = false;
+    ViewSlot slot_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class HouseInterstitial : public InterstitialAd {
+public:
+    explicit HouseInterstitial(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
+    void LoadAd(const AdRequest&) override { finishLoad(shared_, alive_, this, shared_->ads.card, [this] { loaded_ = true; }); }
+    bool IsLoaded() const override { return loaded_; }
+    void Show() override {
+        if (!loaded_ || !shared_->rt || slot_.get()) return;
+        loaded_ = false;  // each load is shown once
+        showCard(*shared_->rt, slot_, shared_->ads, "HouseInterstitial", [this] {
+            slot_.drop();
+            OnAdClosed.raise({});
+        });
+        OnAdOpening.raise({});
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+    bool loaded_ = false;
+    ViewSlot slot_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The video is the card too; closing it earns the reward.
+class HouseVideo : public RewardBasedVideoAd {
+public:
+    explicit HouseVideo(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
+    void LoadAd(const AdRequest&, const std::string&) override {
+        finishLoad(shared_, alive_, this, shared_->ads.card, [this] { loaded_ = true; });
+    }
+    bool IsLoaded() const override { return loaded_; }
+    void Show() override {
+        if (!loaded_ || !shared_->rt || slot_.get()) return;
+        loaded_ = false;
+        showCard(*shared_->rt, slot_, shared_->ads, "HouseVideo", [this] {
+            slot_.drop();
+            OnAdRewarded.raise({"reward", 1});
+            OnAdClosed.raise({});
+        });
+        OnAdOpening.raise({});
+        OnAdStarted.raise({});
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+    bool loaded_ = false;
+    ViewSlot slot_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+HouseAdNetwork::HouseAdNetwork(HouseAds ads) : shared_(std::make_shared<Shared>()) { shared_->ads = std::move(ads); }
+
+HouseAdNetwork::~HouseAdNetwork() { shared_->rt = nullptr; }
+
+void HouseAdNetwork::attach(Runtime& rt) { shared_->rt = &rt; }
+
+void HouseAdNetwork::Initialize(const std::string& appId) { shared_->appId = appId; }
+
+std::unique_ptr<BannerView> HouseAdNetwork::CreateBanner(const std::string&, AdSize size, AdPosition position) {
+    return std::make_unique<HouseBanner>(shared_, size, position);
+}
+
+std::unique_ptr<InterstitialAd> HouseAdNetwork::CreateInterstitial(const std::string&) {
+    return std::make_unique<HouseInterstitial>(shared_);
+}
+
+RewardBasedVideoAd& HouseAdNetwork::RewardBasedVideo() {
+    if (!video_) video_ = std::make_unique<HouseVideo>(shared_);
+    return *video_;
+}
+
+}  // namespace rt::ads
