@@ -46,19 +46,29 @@ uint16_t checksum(const void* data, size_t len) {
 
 const char* SystemReachability::methodName(PingMethod m) {
     switch (m) {
-        case PingMethod::IcmpDatagram: return "ICMP echo over an unprivileged ICMP socket";
-        case PingMethod::IcmpRaw: return "ICMP echo over a raw socket";
-        case PingMethod::TcpPort53: return "TCP connection to port 53 (ICMP is not permitted here)";
+        case PingMethod::IcmpDatagram: return "an ICMP echo over an unprivileged ICMP socket";
+        case PingMethod::IcmpRaw: return "an ICMP echo over a raw socket";
+        case PingMethod::TcpPort53: return "a TCP connection to port 53 (ICMP is not permitted here)";
     }
     return "";
 }
 
-SystemReachability::SystemReachability(Log& log) : log_(log) {
-    if (canOpen(SOCK_DGRAM)) method_ = PingMethod::IcmpDatagram;
+bool SystemReachability::available(PingMethod m) {
+    switch (m) {
+        case PingMethod::IcmpDatagram: return canOpen(SOCK_DGRAM);
+        case PingMethod::IcmpRaw: return canOpen(SOCK_RAW);
+        case PingMethod::TcpPort53: return true;
+    }
+    return false;
+}
+
+SystemReachability::SystemReachability(Log& log, std::optional<PingMethod> method) : log_(log) {
+    if (method) method_ = *method;
+    else if (canOpen(SOCK_DGRAM)) method_ = PingMethod::IcmpDatagram;
     else if (canOpen(SOCK_RAW)) method_ = PingMethod::IcmpRaw;
     else method_ = PingMethod::TcpPort53;
     identifier_ = uint16_t(::getpid());
-    log_.info(std::string("connectivity: pings are a ") + methodName(method_));
+    log_.info(std::string("connectivity: pinging with ") + methodName(method_));
 }
 
 SystemReachability::~SystemReachability() {

@@ -7,6 +7,7 @@
 // attempt to port 53 of the same address, and an accepted or refused
 // connection counts as the answer. Which of the three is used is logged once.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Log.h"
@@ -18,7 +19,8 @@ enum class PingMethod { IcmpDatagram, IcmpRaw, TcpPort53 };
 
 class SystemReachability : public Reachability {
 public:
-    explicit SystemReachability(Log& log);
+    // `method`: the way to ping (for tests); by default the first this process may use.
+    explicit SystemReachability(Log& log, std::optional<PingMethod> method = {});
     ~SystemReachability() override;
     SystemReachability(const SystemReachability&) = delete;
     SystemReachability& operator=(const SystemReachability&) = delete;
@@ -30,6 +32,8 @@ public:
 
     PingMethod method() const { return method_; }
     static const char* methodName(PingMethod m);
+    // Whether this process may ping that way.
+    static bool available(PingMethod m);
 
 private:
     struct Pending {

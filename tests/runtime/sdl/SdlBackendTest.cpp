@@ -270,3 +270,52 @@ TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithO
 }
 
 }  // namespace
+
+namespace {
+
+// The share step's screenshot: the frame as drawn, RGB without alpha, at the
+// renderer's full pixel size, and a PNG that decodes back to it.
+class SdlShareTest : public SdlBackendTest {};
+
+TEST_F(SdlShareTest, TheScreenshotIsTheDrawnFrameAsAThreeChannelPngAtFullSize) {
+    for (auto [w, h] : {std::pair{270, 480}, std::pair{480, 270}}) {
+        auto backend = open(w, h);
+        ASSERT_TRUE(backend);
+        rt::Runtime runtime(backend->services());
+        runtime.screens().add("Red", [](rt::Runtime&, rt::Object& root) {
+            rt::Object& o = root.createChild("Fill");
+            o.localPosition = {rt::kReferenceSize.x / 2, rt::kReferenceSize.y / 2, 0};
+            o.size = rt::kReferenceSize;
+            o.add<rt::Panel>(rt::Color::rgb(0xD02030), 0);
+        });
+        ASSERT_TRUE(runtime.loadScreenNow("Red"));
+        rt::RgbImage shot;
+        ASSERT_TRUE(runtime.share().captureScreen(runtime, shot));
+        EXPECT_EQ(shot.width, w);
+        EXPECT_EQ(shot.height, h);
+        ASSERT_EQ(shot.pixels.size(), size_t(w) * size_t(h) * 3);
+        std::vector<uint8_t> png = runtime.share().encodePng(shot);
+        ASSERT_GT(png.size(), 8u);
+        SDL_Surface* back = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
+        ASSERT_NE(back, nullptr) << IMG_GetError();
+        EXPECT_EQ(back->w, w);
+        EXPECT_EQ(back->h, h);
+        EXPECT_EQ(back->format->BytesPerPixel, 3) << "no alpha channel";
+        EXPECT_EQ(back->format->Amask, 0u);
+        SDL_Color mid = pixel(back, w / 2, h / 2);
+        EXPECT_EQ(mid.r, 0xD0);
+        EXPECT_EQ(mid.g, 0x20);
+        EXPECT_EQ(mid.b, 0x30);
+        SDL_FreeSurface(back);
+    }
+}
+
+TEST_F(SdlShareTest, AnOffscreenShareOpensNothing) {
+    auto backend = open(270, 480);
+    ASSERT_TRUE(backend);
+    rt::Runtime runtime(backend->services());
+    rt::ShareOutcome o = runtime.share().shareFile("Download > x", tmp / "none.png");
+    EXPECT_FALSE(o.fileOpened);
+}
+
+}  // namespace
