@@ -32,6 +32,7 @@ Providers::~Providers() = default;
 
 void Providers::attach(rt::Runtime& runtime) {
     rt::ads::HouseAds& house = ads_->content();
+    house.headline = "Ludo for everyone at the table";
     house.link = ServiceSettings::storeUrl(runtime) + "?id=" + ButtonController::kPackageId;
     const std::filesystem::path pictures = runtime.platform().readOnlyFolder() / "pictures";
     house.ships = [pictures](const rt::Picture& p) {

@@ -77,6 +77,15 @@ Object& showCard(Runtime& rt, ViewSlot& slot, const HouseAds& ads, const std::st
     Object& card = o.createChild("Card");
     card.size = {kReferenceSize.x * 0.86f, kReferenceSize.y * 0.7f};
     card.add<Image>(ads.card, true);
+    if (!ads.headline.empty()) {
+        Object& line = card.createChild("Headline");
+        line.localPosition = {0, card.size.y * 0.05f, 0};  // between the picture's squares and its row of shapes
+        line.size = {card.size.x * 0.86f, 110};
+        TextStyle style;
+        style.size = 56;
+        style.bold = true;
+        line.add<Text>(ads.headline, style);
+    }
     Button& open = card.add<Button>();
     std::string link = ads.link;
     Runtime* r = &rt;

@@ -17,6 +17,7 @@ struct HouseAds {
     Picture banner;  // the 320 x 50 strip
     Picture card;    // the full-screen card of interstitials and videos
     Picture close;   // the card's close button
+    std::string headline;  // the card's line of text
     std::string link;
     std::function<bool(const Picture&)> ships;
 };

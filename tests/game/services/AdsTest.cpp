@@ -146,7 +146,7 @@ TEST(AdsControllerTest, WithoutAControllerShowsAreQuietlyDropped) {
 class HouseAdsTest : public ::testing::Test {
 protected:
     static rt::ads::HouseAds content(bool ships) {
-        rt::ads::HouseAds h{{"ads/banner"}, {"ads/card"}, {"ads/close"}, "http://127.0.0.1/store", nullptr};
+        rt::ads::HouseAds h{.banner = {"ads/banner"}, .card = {"ads/card"}, .close = {"ads/close"}, .link = "http://127.0.0.1/store"};
         h.ships = [ships](const rt::Picture&) { return ships; };
         return h;
     }
@@ -208,7 +208,8 @@ TEST_F(HouseAdsTest, ClosingTheVideoEarnsTheReward) {
 }
 
 TEST(HouseAdsMissingTest, AMissingPictureFailsTheLoad) {
-    rt::ads::HouseAdNetwork house{{{"ads/banner"}, {"ads/card"}, {"ads/close"}, "", [](const rt::Picture&) { return false; }}};
+    rt::ads::HouseAdNetwork house{
+        {.banner = {"ads/banner"}, .card = {"ads/card"}, .close = {"ads/close"}, .ships = [](const rt::Picture&) { return false; }}};
     ludo::testing::TestGame game{{.game = false, .ads = &house}};
     auto inter = house.CreateInterstitial("i");
     std::string failure;
