@@ -143,10 +143,19 @@ TEST(AdsControllerTest, WithoutAControllerShowsAreQuietlyDropped) {
 
 // The house network: loads finish on the main loop, the banner sits at the
 // foot of the screen, and the card closes with its button.
+rt::ads::HouseAds pictures() {
+    rt::ads::HouseAds h;
+    h.banner = {"ads/banner"};
+    h.card = {"ads/card"};
+    h.close = {"ads/close"};
+    return h;
+}
+
 class HouseAdsTest : public ::testing::Test {
 protected:
     static rt::ads::HouseAds content(bool ships) {
-        rt::ads::HouseAds h{.banner = {"ads/banner"}, .card = {"ads/card"}, .close = {"ads/close"}, .link = "http://127.0.0.1/store"};
+        rt::ads::HouseAds h = pictures();
+        h.link = "http://127.0.0.1/store";
         h.ships = [ships](const rt::Picture&) { return ships; };
         return h;
     }
@@ -208,8 +217,9 @@ TEST_F(HouseAdsTest, ClosingTheVideoEarnsTheReward) {
 }
 
 TEST(HouseAdsMissingTest, AMissingPictureFailsTheLoad) {
-    rt::ads::HouseAdNetwork house{
-        {.banner = {"ads/banner"}, .card = {"ads/card"}, .close = {"ads/close"}, .ships = [](const rt::Picture&) { return false; }}};
+    rt::ads::HouseAds content = pictures();
+    content.ships = [](const rt::Picture&) { return false; };
+    rt::ads::HouseAdNetwork house{content};
     ludo::testing::TestGame game{{.game = false, .ads = &house}};
     auto inter = house.CreateInterstitial("i");
     std::string failure;
