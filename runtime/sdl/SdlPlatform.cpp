@@ -13,7 +13,28 @@
 
 namespace rt::sdl {
 
+namespace {
+
+// The user's own cache folder for the app (XDG_CACHE_HOME, else ~/.cache), made
+// readable by the user alone: files written there (a shared screenshot) are
+// nobody else's to swap or read. Empty when it cannot be made.
+std::filesystem::path privateCacheFolder(const std::string& organisation, const std::string& app) {
+    std::filesystem::path base;
+    if (const char* xdg = SDL_getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') base = xdg;
+    else if (const char* home = SDL_getenv("HOME"); home && *home == '/') base = std::filesystem::path(home) / ".cache";
+    if (base.empty()) return {};
+    std::filesystem::path dir = base / organisation / app;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) return {};
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    return dir;
+}
+
+}  // namespace
+
 SdlPlatform::SdlPlatform(const std::string& organisation, const std::string& app) {
+    cache_ = privateCacheFolder(organisation, app);
     if (char* pref = SDL_GetPrefPath(organisation.c_str(), app.c_str())) {
         persistent_ = pref;
         SDL_free(pref);
@@ -21,7 +42,7 @@ SdlPlatform::SdlPlatform(const std::string& organisation, const std::string& app
         // No user data folder (a read-only home, say): settings can still be
         // written for this run, but the next start will not find them.
         settingsProblem_ = std::string("the user data folder cannot be made (") + SDL_GetError() + ")";
-        persistent_ = temporaryFolder();
+        persistent_ = Platform::temporaryFolder();
     }
     // Content beside the program when installed, else the source tree it was built from.
     content_ = LUDO_CONTENT_DIR;

@@ -13,6 +13,8 @@ public:
     SdlPlatform(const std::string& organisation, const std::string& app);
     bool openUrl(const std::string& url) override;
     std::filesystem::path persistentFolder() const override { return persistent_; }
+    // The user's private cache folder for the app; the system's temporary folder where it cannot be made.
+    std::filesystem::path temporaryFolder() const override { return cache_.empty() ? Platform::temporaryFolder() : cache_; }
     std::string settingsProblem() const override { return settingsProblem_; }
     std::filesystem::path readOnlyFolder() const override { return content_; }
     std::string environment(const std::string& name) const override {
@@ -25,7 +27,7 @@ public:
     static bool syncFile(const std::filesystem::path& file);
 
 private:
-    std::filesystem::path persistent_, content_;
+    std::filesystem::path persistent_, content_, cache_;
     std::string settingsProblem_;
 };
 

@@ -240,6 +240,22 @@ TEST_F(SdlBackendTest, AGivenSettingsFolderIsUsedAndSurvivesARestart) {
 // A home folder where the data folder cannot be made (here a plain file
 // stands where a folder must be, which stops root as well): the settings go
 // to the temporary folder for this run, and the back end says where, once.
+TEST_F(SdlBackendTest, SharedPicturesGoToAFolderOnlyTheUserCanEnter) {
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CACHE_HOME", (tmp / "cache").c_str(), 1);
+    fs::path folder;
+    {
+        rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
+        folder = platform.temporaryFolder();
+    }
+    if (before) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(folder, tmp / "cache" / "ludo-studio" / "ludo");
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithOneWarning) {
     fs::create_directories(tmp);
     { std::ofstream(tmp / "not-a-folder") << "x"; }
@@ -248,7 +264,7 @@ TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithO
     ::setenv("XDG_DATA_HOME", (tmp / "not-a-folder" / "data").c_str(), 1);
     {
         rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
-        EXPECT_EQ(platform.persistentFolder(), platform.temporaryFolder());
+        EXPECT_EQ(platform.persistentFolder(), fs::temp_directory_path());
         EXPECT_NE(platform.settingsProblem(), "");
     }
     rt::sdl::BackendOptions o;
