@@ -136,53 +136,56 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-class HouseInterstitial : public InterstitialAd {
+// A full-screen card: loaded once, shown once per load, closed by its button.
+template <class Ad>
+class HouseCard : public Ad {
 public:
-    explicit HouseInterstitial(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
-    void LoadAd(const AdRequest&) override { finishLoad(shared_, alive_, this, shared_->ads.card, [this] { loaded_ = true; }); }
+    HouseCard(std::shared_ptr<Shared> s, const char* name) : shared_(std::move(s)), name_(name) {}
     bool IsLoaded() const override { return loaded_; }
     void Show() override {
         if (!loaded_ || !shared_->rt || slot_.get()) return;
         loaded_ = false;  // each load is shown once
-        showCard(*shared_->rt, slot_, shared_->ads, "HouseInterstitial", [this] {
+        showCard(*shared_->rt, slot_, shared_->ads, name_, [this] {
             slot_.drop();
-            OnAdClosed.raise({});
+            closed();
         });
-        OnAdOpening.raise({});
+        opened();
     }
+
+protected:
+    void load() { finishLoad(shared_, alive_, this, shared_->ads.card, [this] { loaded_ = true; }); }
+    virtual void opened() { this->OnAdOpening.raise({}); }
+    virtual void closed() { this->OnAdClosed.raise({}); }
 
 private:
     std::shared_ptr<Shared> shared_;
+    const char* name_;
     bool loaded_ = false;
     ViewSlot slot_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The video is the card too; closing it earns the reward.
-class HouseVideo : public RewardBasedVideoAd {
+class HouseInterstitial : public HouseCard<InterstitialAd> {
 public:
-    explicit HouseVideo(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
-    void LoadAd(const AdRequest&, const std::string&) override {
-        finishLoad(shared_, alive_, this, shared_->ads.card, [this] { loaded_ = true; });
-    }
-    bool IsLoaded() const override { return loaded_; }
-    void Show() override {
-        if (!loaded_ || !shared_->rt || slot_.get()) return;
-        loaded_ = false;
-        showCard(*shared_->rt, slot_, shared_->ads, "HouseVideo", [this] {
-            slot_.drop();
-            OnAdRewarded.raise({"reward", 1});
-            OnAdClosed.raise({});
-        });
+    explicit HouseInterstitial(std::shared_ptr<Shared> s) : HouseCard(std::move(s), "HouseInterstitial") {}
+    void LoadAd(const AdRequest&) override { load(); }
+};
+
+// The video is the card too; closing it earns the reward.
+class HouseVideo : public HouseCard<RewardBasedVideoAd> {
+public:
+    explicit HouseVideo(std::shared_ptr<Shared> s) : HouseCard(std::move(s), "HouseVideo") {}
+    void LoadAd(const AdRequest&, const std::string&) override { load(); }
+
+private:
+    void opened() override {
         OnAdOpening.raise({});
         OnAdStarted.raise({});
     }
-
-private:
-    std::shared_ptr<Shared> shared_;
-    bool loaded_ = false;
-    ViewSlot slot_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    void closed() override {
+        OnAdRewarded.raise({"reward", 1});
+        OnAdClosed.raise({});
+    }
 };
 
 }  // namespace
