@@ -231,7 +231,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     rt::Object& modes = node(root, "ModeButtons", kCentre);
     const char* const titles[] = {"Against the computer", "With friends", "Online", "Challenge"};
     const char* const captions[] = {"You and one to three computer players", "Two to four players, one device",
-                                    "Not available: needs a connection", "Not available: needs a connection"};
+                                    "Not available in this version", "Not available in this version"};
     void (BC::*ops[])() = {&BC::OnComputerModeClicked, &BC::OnLocalModeClicked, &BC::OnOnlineModeClicked,
                            &BC::OnChallengeModeClicked};
     const char* const names[] = {"ComputerButton", "LocalButton", "OnlineButton", "ChallengeButton"};
