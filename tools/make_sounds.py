@@ -86,10 +86,11 @@ def noise(seconds, volume=0.3, decay=20.0, seed=2, lowpass=0.3):
 
 def mix(*tracks, offsets=None):
     offsets = offsets or [0.0] * len(tracks)
-    length = max(int(o * RATE) + len(t) for t, o in zip(tracks, offsets))
+    lead = max(0.0, -min(offsets))  # a track may start before the mix does
+    length = max(int((o + lead) * RATE) + len(t) for t, o in zip(tracks, offsets))
     out = [0.0] * length
     for t, o in zip(tracks, offsets):
-        start = int(o * RATE)
+        start = int((o + lead) * RATE)
         for i, v in enumerate(t):
             out[start + i] += v
     return out
@@ -102,9 +103,29 @@ def seq(parts):
     return out
 
 
-def save(name, samples, peak=0.8):
+def highpass(samples, cutoff=20.0):
+    """Removes any DC offset (plucked strings start from an uneven burst of noise)."""
+    rc = 1 / (2 * math.pi * cutoff)
+    a = rc / (rc + 1 / RATE)
+    out, last_in, last_out = [], 0.0, 0.0
+    for x in samples:
+        last_out = a * (last_out + x - last_in)
+        last_in = x
+        out.append(last_out)
+    return out
+
+
+# Effects stay at or under half of full scale and the music under a third, so
+# that even the limiter after the game's mix has little to do.
+EFFECT_PEAK = 0.5
+MUSIC_PEAK = 0.32
+
+
+def save(name, samples, peak=EFFECT_PEAK, dc_filter=True):
+    if dc_filter:
+        samples = highpass(samples)
     top = max(1e-9, max(abs(s) for s in samples))
-    gain = peak / top
+    gain = min(peak, EFFECT_PEAK if name != "music" else MUSIC_PEAK) / top
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, name + ".wav")
@@ -148,8 +169,18 @@ def music():
     t = 0.0
     for bar in range(16):
         a, b, c, bass = chords[bar % 4]
-        tracks.append(tone(note(bass), beat * 4, 0.35, decay=0.8, harmonics=(1.0, 0.2)))
+        # The bass rings into the next bar and a soft pad holds the chord, so
+        # that no bar line (the loop's seam among them) drops to silence.
+        tracks.append(tone(note(bass), beat * 4 + 0.4, 0.35, decay=0.25, harmonics=(1.0, 0.2)))
         offsets.append(t)
+        for n in (a, b, c):
+            pad = tone(note(n), beat * 4 + 0.5, 0.08, decay=0.0, harmonics=(1.0, 0.15))
+            fade = int(0.5 * RATE)
+            for i in range(fade):
+                pad[i] *= i / fade
+                pad[-1 - i] *= i / fade
+            tracks.append(pad)
+            offsets.append(t - 0.25)
         pattern = [a, b, c, b, a, c, b, c]
         for k, n in enumerate(pattern):
             up = note(n) * (2 if bar % 8 >= 4 and k % 4 == 3 else 1)
@@ -157,16 +188,71 @@ def music():
             offsets.append(t + k * beat / 2)
         t += beat * 4
     total = int(t * RATE)
-    out = mix(*tracks, offsets=offsets)[:total]
-    # Fade the loop's seam a little so the repeat is smooth.
-    fade = int(0.02 * RATE)
-    for i in range(fade):
-        out[i] *= i / fade
-        out[-1 - i] *= i / fade
-    save("music", out, peak=0.5)
+    lead = int(0.25 * RATE)  # the first pad starts this much before the loop
+    full = mix(*tracks, offsets=offsets)
+    # What rings on past the end belongs at the start of the next time round,
+    # and what starts before the loop at its end: folded, the loop is seamless.
+    out = [0.0] * total
+    for i, v in enumerate(full):
+        out[(i - lead) % total] += v
+    # The filter settles over the first moments: run it over the loop twice so
+    # that the copy kept starts where the loop ends.
+    filtered = highpass(out + out)[total:]
+    save("music", filtered, peak=MUSIC_PEAK, dc_filter=False)
+
+
+def decoded(name):
+    """The samples of a written sound, as the game will read them (-1..1)."""
+    raw = subprocess.run(["sox", os.path.join(OUT, name + ".ogg"), "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-"],
+                         check=True, capture_output=True).stdout
+    return [v / 32768 for v in struct.unpack(f"<{len(raw) // 2}h", raw)]
+
+
+def rms(samples):
+    return math.sqrt(sum(v * v for v in samples) / max(1, len(samples)))
+
+
+def check():
+    """Every written sound: no clipping, no DC offset; the music loops without a jump."""
+    problems = []
+    for f in sorted(os.listdir(OUT)):
+        if not f.endswith(".ogg"):
+            continue
+        name = f[:-4]
+        s = decoded(name)
+        peak = max(abs(v) for v in s)
+        dc = sum(s) / len(s)
+        if peak >= 0.99:
+            problems.append(f"{name}: clips (peak {peak:.3f})")
+        if abs(dc) > 0.002:
+            problems.append(f"{name}: DC offset {dc:+.4f}")
+        if name == "music":
+            # The seam must sound like the same bar line in the middle of the
+            # loop (bar 9 starts the same chords as bar 1): as loud before it
+            # and after it, with no step between the last and the first sample.
+            edge, mid = int(0.05 * RATE), len(s) // 2
+
+            def db(a, b):
+                return 20 * math.log10(max(a, 1e-6) / max(b, 1e-6))
+
+            before, after = db(rms(s[-edge:]), rms(s[mid - edge:mid])), db(rms(s[:edge]), rms(s[mid:mid + edge]))
+            # And no bar line is a drop: the end of the loop is within 6 dB of its start.
+            across = db(rms(s[-2 * edge:]), rms(s[:2 * edge]))
+            step = abs(s[-1] - s[0])
+            if abs(before) > 3 or abs(after) > 3 or abs(across) > 6 or step > 0.05:
+                problems.append(f"music: the loop jumps ({before:+.1f} dB before the seam, {after:+.1f} dB after it, "
+                                f"{across:+.1f} dB from its end to its start, a step of {step:.3f})")
+            print(f"music: seam against the middle bar line {before:+.1f} / {after:+.1f} dB, end to start "
+                  f"{across:+.1f} dB, step {step:.4f}", file=sys.stderr)
+        print(f"{name}: peak {20 * math.log10(peak):.1f} dBFS, DC {dc:+.5f}", file=sys.stderr)
+    for p in problems:
+        print("make_sounds: " + p, file=sys.stderr)
+    return not problems
 
 
 if __name__ == "__main__":
-    effects()
-    if "--effects-only" not in sys.argv:
-        music()
+    if "--check" not in sys.argv:
+        effects()
+        if "--effects-only" not in sys.argv:
+            music()
+    sys.exit(0 if check() else 1)

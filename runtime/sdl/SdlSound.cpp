@@ -1,5 +1,7 @@
 #include "SdlSound.h"
 
+#include <algorithm>
+
 namespace rt::sdl {
 
 namespace {
@@ -18,11 +20,25 @@ SdlSound::SdlSound(std::filesystem::path soundFolder, Log& log) : folder_(std::m
     }
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kMixerChannels);
+    int rate = 44100, channels = 2;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    limiter_ = Limiter(rate);
+    outChannels_ = channels;
+    // SDL_mixer calls this on its audio thread, with the whole mix of a buffer.
+    Mix_SetPostMix(
+        [](void* self, Uint8* stream, int bytes) {
+            auto* sound = static_cast<SdlSound*>(self);
+            sound->limiter_.process(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)) / sound->outChannels_,
+                                    sound->outChannels_);
+        },
+        this);
     open_ = true;
 }
 
 SdlSound::~SdlSound() {
     if (open_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         for (auto& [_, c] : chunks_) Mix_FreeChunk(c);
         Mix_CloseAudio();
@@ -50,7 +66,8 @@ Mix_Chunk* SdlSound::chunk(const std::string& id) {
 int SdlSound::start(int channel, Mix_Chunk* c, int loops, float volume) {
     int mixer = Mix_PlayChannel(-1, c, loops);
     if (mixer < 0) return -1;  // every channel busy: drop this one
-    Mix_Volume(mixer, int(volume * MIX_MAX_VOLUME));
+    // A quarter of the level: the limiter after the mix gives it back.
+    Mix_Volume(mixer, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME / Limiter::kHeadroom + 0.5f));
     Mix_GroupChannel(mixer, channel);
     return mixer;
 }

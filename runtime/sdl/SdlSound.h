@@ -1,7 +1,8 @@
 #pragma once
 // Sound through SDL_mixer. Each runtime channel is a mixer group: its main
 // voice and its one-shots take free mixer channels tagged with the group, so
-// one-shots overlap and a stop silences the lot. Without an audio device the
+// one-shots overlap and a stop silences the lot. The mix goes through a
+// limiter, so voices that pile up never clip. Without an audio device the
 // output stays silent and says so once.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "Limiter.h"
 #include "audio/SoundOutput.h"
 #include "core/Log.h"
 
@@ -36,6 +38,8 @@ private:
     bool subsystem_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<int, int> mainVoice_;  // runtime channel -> mixer channel
+    Limiter limiter_;               // touched only by the audio thread once the device runs
+    int outChannels_ = 2;
 };
 
 }  // namespace rt::sdl

@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "scene/Image.h"
 #include "scenes/GameStart.h"
 #include "sdl/SdlBackend.h"
+#include "sdl/Limiter.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
 #include "session/GameObj.h"
@@ -332,6 +335,44 @@ TEST_F(SdlShareTest, AnOffscreenShareOpensNothing) {
     rt::Runtime runtime(backend->services());
     rt::ShareOutcome o = runtime.share().shareFile("Download > x", tmp / "none.png");
     EXPECT_FALSE(o.fileOpened);
+}
+
+}  // namespace
+
+namespace {
+
+// The limiter after the mix: quiet sound passes at its level, voices that
+// pile up never clip, and the gain comes back after a peak.
+TEST(LimiterTest, QuietSoundPassesAndPiledUpVoicesNeverClip) {
+    constexpr int rate = 44100, frames = rate / 2;
+    struct Case {
+        float voices;     // how many full-scale voices sound at once
+        float expectPeak; // of the output, as a share of full scale
+    };
+    for (Case c : {Case{0.5f, 0.5f}, Case{1.0f, rt::sdl::Limiter::kCeiling}, Case{3.0f, rt::sdl::Limiter::kCeiling},
+                   Case{4.0f, rt::sdl::Limiter::kCeiling}}) {
+        rt::sdl::Limiter limiter(rate);
+        std::vector<int16_t> buf(size_t(frames) * 2);
+        for (int f = 0; f < frames; ++f) {
+            // What the mixer hands over: the voices' sum at a quarter of their level.
+            float v = c.voices * std::sin(2 * 3.14159265f * 440 * f / rate) / rt::sdl::Limiter::kHeadroom;
+            buf[size_t(f) * 2] = buf[size_t(f) * 2 + 1] = int16_t(std::clamp(v, -1.0f, 1.0f) * 32767);
+        }
+        limiter.process(buf.data(), frames, 2);
+        int peak = 0;
+        for (int16_t s : buf) peak = std::max(peak, std::abs(int(s)));
+        EXPECT_LE(peak, int(rt::sdl::Limiter::kCeiling * 32768) + 1) << c.voices << " voices";
+        EXPECT_NEAR(peak / 32768.0, c.expectPeak, 0.02) << c.voices << " voices";
+    }
+}
+
+TEST(LimiterTest, TheGainRecoversAfterAPeak) {
+    rt::sdl::Limiter limiter(44100);
+    std::vector<int16_t> loud(2, 32000), quiet(2 * 44100 / 5, 0);
+    limiter.process(loud.data(), 1, 2);
+    EXPECT_LT(limiter.gain(), 0.3f);
+    limiter.process(quiet.data(), int(quiet.size() / 2), 2);  // 0.2 s of silence
+    EXPECT_GT(limiter.gain(), 0.95f);
 }
 
 }  // namespace
