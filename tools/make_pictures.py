@@ -12,13 +12,18 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "pictures")
 
-# Seat colours: base, light, dark. Distinct in hue and in lightness.
-COLOURS = {
-    "blue": ("#2F7DE1", "#7DB5FF", "#1B4E9B"),
-    "red": ("#E5484D", "#FF8A8D", "#9E2328"),
-    "green": ("#23A26D", "#6FDCA8", "#136343"),
-    "yellow": ("#F5B82E", "#FFE08A", "#B07A0C"),
-}
+def shade(hex_colour, towards, amount):
+    """The colour moved `amount` of the way to `towards` (both "#RRGGBB")."""
+    a = [int(hex_colour[i:i + 2], 16) for i in (1, 3, 5)]
+    b = [int(towards[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join(f"{round(x + (y - x) * amount):02X}" for x, y in zip(a, b))
+
+
+# Seat colours: base, light, dark. The bases differ in lightness as much as in
+# hue, so that every pair stays apart (CIEDE2000 of 20 or more) under
+# simulated protanopia, deuteranopia and tritanopia: tools/colour_check.py.
+SEAT_BASES = {"blue": "#0E4DBC", "red": "#DA1B08", "green": "#30B48C", "yellow": "#FBE218"}
+COLOURS = {name: (base, shade(base, "#FFFFFF", 0.45), shade(base, "#000000", 0.42)) for name, base in SEAT_BASES.items()}
 INK = "#1B2340"
 PAPER = "#FFFFFF"
 CREAM = "#F6F1E7"
@@ -172,18 +177,22 @@ def piece(name):
              # base, body and head of a pawn
              f'<path d="M12,96 C12,84 24,80 30,74 C24,66 24,58 30,52 L58,52 C64,58 64,66 58,74 C64,80 76,84 76,96 Z" '
              f'fill="url(#body)" stroke="{dark}" stroke-width="3" stroke-linejoin="round"/>',
-             f'<circle cx="44" cy="32" r="22" fill="url(#body)" stroke="{dark}" stroke-width="3"/>',
-             f'<ellipse cx="36" cy="24" rx="7" ry="5" fill="#FFFFFF" fill-opacity="0.55"/>',
+             f'<circle cx="44" cy="32" r="24" fill="url(#body)" stroke="{dark}" stroke-width="3"/>',
              f'<rect x="26" y="50" width="36" height="6" rx="3" fill="{dark}" fill-opacity="0.6"/>',
-             symbol(name, 44, 80, 18, "#FFFFFF", dark, 1.5)]
+             # The seat's symbol, a third of the piece wide: dark on a white face.
+             f'<circle cx="44" cy="32" r="19" fill="#FFFFFF"/>',
+             symbol(name, 44, 32, 30, INK)]
     write(f"pieces/{name}", w, h, "\n".join(parts), defs)
 
 
 def ring(name):
     base, light, _ = COLOURS[name]
-    parts = [f'<circle cx="62" cy="62" r="54" fill="{light}" fill-opacity="0.30"/>',
-             f'<circle cx="62" cy="62" r="50" fill="none" stroke="#FFFFFF" stroke-width="10"/>',
-             f'<circle cx="62" cy="62" r="50" fill="none" stroke="{base}" stroke-width="6" stroke-dasharray="18 8"/>']
+    # Bold enough to read on any square and in the yard: a dark edge, a wide
+    # white band and the seat's colour inside it.
+    parts = [f'<circle cx="62" cy="62" r="50" fill="{light}" fill-opacity="0.45"/>',
+             f'<circle cx="62" cy="62" r="53" fill="none" stroke="{INK}" stroke-width="14"/>',
+             f'<circle cx="62" cy="62" r="53" fill="none" stroke="#FFFFFF" stroke-width="10"/>',
+             f'<circle cx="62" cy="62" r="46" fill="none" stroke="{base}" stroke-width="6"/>']
     write(f"pieces/ring_{name}", 124, 124, "\n".join(parts))
 
 
