@@ -72,6 +72,8 @@ const char* usageText() {
            "  --realtime              with --headless (no --screenshot): run --step seconds at the wall\n"
            "                          clock's pace, talking to the web server and probing the network\n"
            "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step)\n"
+           "  --texts FILE.json       with --headless --screenshot: also write every text of the picture, with\n"
+           "                          its font size in pixels, its box and its colour (for tools/text_check.py)\n"
            "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
            "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
            "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
@@ -149,6 +151,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             o.screenshot = v;
             if (o.screenshot.empty()) return refuse("--screenshot takes a file name");
+        } else if (a == "--texts") {
+            const char* v = value("a file name");
+            if (!v) return std::nullopt;
+            o.texts = v;
+            if (o.texts.empty()) return refuse("--texts takes a file name");
         } else if (a == "--tap") {
             const char* v = value("an object path");
             if (!v) return std::nullopt;
@@ -166,6 +173,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         } else {
             return refuse("unknown option " + a);
         }
+    }
+    if (!o.texts.empty() && (!o.headless || o.screenshot.empty())) {
+        error = "--texts goes with --headless --screenshot";
+        return std::nullopt;
     }
     if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {
         error = "--realtime goes with --headless, without --screenshot or --autoplay";

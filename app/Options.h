@@ -17,6 +17,7 @@ struct AppOptions {
     std::string screen;       // start screen; the match when empty
     double step = 0;          // game seconds to run before a screenshot
     std::string screenshot;   // PNG to write
+    std::string texts;        // with a headless screenshot: JSON of every text drawn
     std::vector<std::string> taps;  // objects to tap, in order, after --step (for pictures of overlays)
     int width = 0, height = 0;
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)

@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& path : o.taps)
             if (!tapObject(runtime, path)) return 2;
+        if (!o.texts.empty() && !backend->writeTexts(runtime, o.texts)) return 1;
         return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     }
     if (o.quitAfter > 0) addQuitTimer(runtime, o.quitAfter);

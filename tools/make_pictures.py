@@ -239,14 +239,17 @@ def dice(name):
 
 def hud(name):
     base, light, dark = COLOURS[name]
-    defs = vgrad("bg", light, base) + vgrad("shine", "#FFFFFF", "#FFFFFF")
+    # The light seats keep their light shade behind ink names; the dark ones
+    # darken behind white names.
+    top, bottom = (light, base) if name in ("green", "yellow") else (base, shade(base, "#000000", 0.25))
+    defs = vgrad("bg", top, bottom) + vgrad("shine", "#FFFFFF", "#FFFFFF")
     w, h = 460, 200
     parts = [shadow_rect(10, 14, w - 20, h - 24, 40, depth=10, opacity=0.35),
              f'<rect x="8" y="8" width="{w - 16}" height="{h - 24}" rx="40" fill="url(#bg)" stroke="{dark}" stroke-width="4"/>',
              f'<rect x="30" y="16" width="{w - 60}" height="26" rx="13" fill="#FFFFFF" fill-opacity="0.22"/>',
              # the piece's round window on the left, the die's on the right
-             f'<circle cx="65" cy="{(h - 16) / 2:.0f}" r="58" fill="#FFFFFF" fill-opacity="0.85" stroke="{dark}" stroke-width="3"/>',
-             f'<rect x="{w - 148}" y="24" width="128" height="{h - 56}" rx="30" fill="{dark}" fill-opacity="0.30"/>']
+             f'<circle cx="62" cy="{(h - 16) / 2:.0f}" r="50" fill="#FFFFFF" fill-opacity="0.85" stroke="{dark}" stroke-width="3"/>',
+             f'<rect x="{w - 142}" y="24" width="124" height="{h - 56}" rx="30" fill="{dark}" fill-opacity="0.30"/>']
     write(f"hud/{name}", w, h, "\n".join(parts), defs)
 
 
@@ -342,9 +345,10 @@ def interface():
     round_button("remove", '<circle cx="48" cy="44" r="12" fill="#1B2340"/>'
                            '<path d="M26,80 C26,62 70,62 70,80 Z" fill="#1B2340"/>'
                            '<rect x="70" y="50" width="22" height="8" rx="4" fill="#E5484D"/>')
-    pill("button_green", "#5BD69A", "#1E9160", "#136343")
-    pill("button_blue", "#6FA8FF", "#2A68C8", "#1B4E9B")
-    pill("button_red", "#FF8A8D", "#D23A40", "#9E2328")
+    # Dark enough for white labels (4.5:1 or more across the gradient).
+    pill("button_green", "#1F7D51", "#0F5534", "#0A3D25")
+    pill("button_blue", "#3470D0", "#1D4C9E", "#143772")
+    pill("button_red", "#D0383E", "#9C2227", "#731519")
     defs = vgrad("p", "#FFFDF8", CREAM)
     write("ui/panel", 760, 900,
           shadow_rect(16, 16, 728, 868, 56, depth=16, opacity=0.4) +

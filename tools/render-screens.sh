@@ -2,6 +2,8 @@
 # Renders every screen and overlay of the game to PNG pictures, headless.
 #   tools/render-screens.sh [OUTDIR] [WxH] [LUDO]
 # OUTDIR defaults to build/screens, WxH to 1080x1920, LUDO to build/release/app/ludo.
+# With TEXTS=1 in the environment, each picture gets a NAME.json beside it that
+# lists its texts as drawn (for tools/text_check.py).
 # Each picture is named after what it shows; the list below is the one place
 # that says how to reach each screen.
 set -euo pipefail
@@ -18,7 +20,9 @@ export XDG_DATA_HOME="$data"
 
 shot() {
     local name="$1"; shift
-    if ! "$ludo" --headless --size "$size" --seed 7 --screenshot "$out/$name.png" "$@" 2>"$data/log"; then
+    local texts=()
+    if [ "${TEXTS:-0}" = 1 ]; then texts=(--texts "$out/$name.json"); fi
+    if ! "$ludo" --headless --size "$size" --seed 7 --screenshot "$out/$name.png" "${texts[@]}" "$@" 2>"$data/log"; then
         echo "render-screens: $name failed:" >&2
         cat "$data/log" >&2
         exit 1

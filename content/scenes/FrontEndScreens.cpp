@@ -205,7 +205,7 @@ void localPanels(rt::Object& local, ButtonController& router) {
             image(tf.object(), "Player", "pieces/blue", {-380, -4}, {70, 90});
         }
         rt::Object& colours = node(p, "ColorSelection", {0, 360});
-        text(colours, "Caption", "Tap a name, then a free colour", {0, -90}, {820, 60}, 40, palette::kInk, false);
+        text(colours, "Caption", "Tap a name, then a free colour", {0, -90}, {820, 64}, 44, palette::kInk, false);
         for (int c = 1; c <= 4; ++c) {
             const std::string key = lower(GameObj::COLORS[size_t(c - 1)]);
             rt::Button& b = button(colours, "pColor" + std::to_string(c), "ui/swatch_" + key, {float(-285 + (c - 1) * 190), 0}, {130, 130});
@@ -237,8 +237,8 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     const char* const names[] = {"ComputerButton", "LocalButton", "OnlineButton", "ChallengeButton"};
     for (int i = 0; i < 4; ++i) {
         rt::Button& b = button(modes, names[i], "ui/card", {0, float(-440 + i * 280)}, {900, 240});
-        text(b.object(), "Title", titles[i], {0, -36}, {800, 90}, 62, i < 2 ? palette::kInk : rt::Color::rgb(0x8A93A8));
-        text(b.object(), "Caption", captions[i], {0, 50}, {800, 60}, 38, rt::Color::rgb(0x5A6480), false);
+        text(b.object(), "Title", titles[i], {0, -36}, {800, 90}, 62, i < 2 ? palette::kInk : rt::Color::rgb(0x5A6480));
+        text(b.object(), "Caption", captions[i], {0, 50}, {800, 64}, 44, rt::Color::rgb(0x4A5370), false);
         on(b, router, ops[i]);
     }
     gs.modeBtn = &modes;

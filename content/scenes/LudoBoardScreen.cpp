@@ -156,7 +156,7 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
         rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, -8}, {500, 224});
         glow.color.a = 0;
         rt::Image& panel = image(hub, "Hud", "hud/blue", {0, 0}, {460, 200});
-        image(hub, "player", "pieces/blue", {-165, -10}, {76, 97});
+        image(hub, "player", "pieces/blue", {-168, -10}, {70, 90});
         auto& bg = hub.add<BGHudController>();
         bg.hudSprites = perColour("hud/");
         bg.hud = &panel;
@@ -167,7 +167,7 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& names = node(root, "PlayerNames", {0, 0});
     gc.playerNames = &names;
     for (int seat = 1; seat <= 4; ++seat)
-        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-12, -8}, {178, 60}, 34, palette::kPaper);
+        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-16, -8}, {208, 64}, 46, palette::kPaper, false);
 
     gc.pauseBtn = &on(button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}), router, &ButtonController::OnPauseClicked).object();
     gc.removePlayerBtn =
@@ -261,6 +261,9 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     gc.boardUnit = kBoardScale;
     gc.playersImage = perColour("pieces/");
     gc.indicator = perColour("pieces/ring_");
+    // Ink on the light seats' displays, white on the dark ones.
+    for (const std::string& c : GameObj::COLORS)
+        gc.nameInk.push_back(c == "GREEN" || c == "YELLOW" ? palette::kInk : palette::kPaper);
     gc.layout = perColour("board/corner_");
     gc.trophy = {{"trophy/rank1"}, {"trophy/rank2"}, {"trophy/rank3"}, {"trophy/rank4"}};
     gc.winTrophy = {{"trophy/badge1"}, {"trophy/badge2"}, {"trophy/badge3"}, {"trophy/badge4"}};

@@ -42,6 +42,7 @@ public:
     std::vector<rt::Object*> dices;
     std::vector<rt::Object*> bgHubs;
     std::vector<rt::Picture> playersImage, indicator, trophy, layout, winTrophy;
+    std::vector<rt::Color> nameInk;  // per colour index: the seat name's colour on that seat's display
     rt::Object* Layout = nullptr;
     rt::Object* playerNames = nullptr;
     rt::Object* pauseScreen = nullptr;

@@ -40,6 +40,9 @@ void GameController::colourSeat(int s, int colour) {
     rt::Object* hub = bgHubs[size_t(s)];
     makeTransparent(hub->child("Highlighter"));
     setPicture(hub->child("player"), pick(playersImage, colour));
+    if (colour >= 0 && size_t(colour) < nameInk.size() && playerNames)
+        if (rt::Object* name = playerNames->child("Player" + std::to_string(s + 1) + "Text"))
+            if (auto* text = name->get<rt::Text>()) text->style.color = nameInk[size_t(colour)];
 }
 
 void GameController::colourPieces(int s, int colour) {

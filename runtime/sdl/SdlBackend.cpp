@@ -159,6 +159,34 @@ public:
         return ok;
     }
 
+    bool writeTexts(Runtime& rt, const std::string& path) override {
+        std::vector<SdlPainter::DrawnText> texts;
+        painter_->recordTexts(&texts);
+        render(rt);
+        painter_->recordTexts(nullptr);
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (!f) {
+            std::fprintf(stderr, "ludo: cannot write %s\n", path.c_str());
+            return false;
+        }
+        std::fprintf(f, "[\n");
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto& t = texts[i];
+            std::string words;
+            for (char ch : t.text) {
+                if (ch == '"' || ch == '\\') words += '\\';
+                if (static_cast<unsigned char>(ch) >= 0x20) words += ch;
+            }
+            std::fprintf(f, "  {\"text\": \"%s\", \"pixels\": %.2f, \"bold\": %s, \"box\": [%.1f, %.1f, %.1f, %.1f], "
+                         "\"colour\": [%d, %d, %d, %.3f], \"covered\": %s}%s\n",
+                         words.c_str(), t.pixels, t.bold ? "true" : "false", t.where.x, t.where.y, t.where.w, t.where.h,
+                         int(std::lround(t.color.r * 255)), int(std::lround(t.color.g * 255)), int(std::lround(t.color.b * 255)),
+                         t.color.a, t.covered ? "true" : "false", i + 1 < texts.size() ? "," : "");
+        }
+        std::fprintf(f, "]\n");
+        return std::fclose(f) == 0;
+    }
+
 private:
     // Reference-resolution layout inside the window: scale and letterbox offsets.
     void layout(float& scale, float& ox, float& oy) const {

@@ -160,6 +160,7 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
 void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
     SDL_FRect px = toPixels(dst);
     if (px.w < 0.5f || px.h < 0.5f) return;
+    if (textLog_) noteCover(px, tint.a);
     // Quarter turns are done once, when rasterising; other angles at draw time.
     float turns = degrees / 90.f;
     int quarter = std::fabs(turns - std::round(turns)) < 1e-4f ? ((int(std::lround(turns)) % 4) + 4) % 4 : -1;
@@ -222,6 +223,7 @@ void SdlPainter::drawText(std::string_view str, const Rect& box, const TextStyle
     SDL_FRect dst{x, area.y + (area.h - h) / 2, w, h};
     tintTexture(c->texture, style.color);
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
+    if (textLog_) textLog_->push_back({std::string(str), px * w / float(c->w), style.bold, dst, style.color, false});
 }
 
 void SdlPainter::drawOverlayText(const std::string& s, int x, int y, int pixelSize) {
@@ -250,8 +252,17 @@ SdlPainter::Cached* SdlPainter::roundedRect(int w, int h, int radius) {
     return remember(shapes_[key], s);
 }
 
+void SdlPainter::noteCover(const SDL_FRect& r, float alpha) {
+    if (alpha < 0.3f) return;  // a faint layer hides nothing
+    for (DrawnText& t : *textLog_) {
+        const SDL_FRect& b = t.where;
+        if (r.x <= b.x + 1 && r.y <= b.y + 1 && r.x + r.w >= b.x + b.w - 1 && r.y + r.h >= b.y + b.h - 1) t.covered = true;
+    }
+}
+
 void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
     SDL_FRect px = toPixels(r);
+    if (textLog_) noteCover(px, color.a);
     if (radius <= 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));

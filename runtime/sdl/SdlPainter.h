@@ -35,7 +35,23 @@ public:
     // Drops textures not used for a while.
     void endFrame();
 
+    // A text as drawn: its font size in pixels after any shrinking to fit,
+    // where it went in the window, and its colour.
+    struct DrawnText {
+        std::string text;
+        float pixels;
+        bool bold;
+        SDL_FRect where;
+        Color color;
+        bool covered;  // something drawn later hides it (a dimmed layer, a panel)
+    };
+    // Records every text drawn from now on into `log` (null stops).
+    void recordTexts(std::vector<DrawnText>* log) { textLog_ = log; }
+
 private:
+    std::vector<DrawnText>* textLog_ = nullptr;
+    // Marks the recorded texts that a layer drawn over `r` hides.
+    void noteCover(const SDL_FRect& r, float alpha);
     struct Cached {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
