@@ -116,6 +116,15 @@ void buildBoard(rt::Object& root, GameController& gc) {
             list.push_back(&piece);
         }
     }
+    // How many pieces share a square, over stacks of three or more (drawn over every piece).
+    rt::Object& badges = node(boardObj, "StackBadges", {0, 0});
+    for (int b = 0; b < 16; ++b) {
+        rt::Object& badge = node(badges, "Badge" + std::to_string(b + 1), {0, 0}, {32, 32});
+        badge.add<rt::Panel>(palette::kInk, 16);
+        text(badge, "Count", "", {0, 0}, {32, 32}, 30, palette::kPaper);
+        badge.setActive(false);
+    }
+    gc.stackBadges = &badges;
 }
 
 void buildDie(rt::Object& hud, GameController& gc, int seat) {

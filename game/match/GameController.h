@@ -44,6 +44,7 @@ public:
     std::vector<rt::Picture> playersImage, indicator, trophy, layout, winTrophy;
     std::vector<rt::Color> nameInk;  // per colour index: the seat name's colour on that seat's display
     rt::Object* Layout = nullptr;
+    rt::Object* stackBadges = nullptr;  // count badges over stacks of three or more
     rt::Object* playerNames = nullptr;
     rt::Object* pauseScreen = nullptr;
     rt::Object* pauseBtn = nullptr;
@@ -126,6 +127,8 @@ public:
     void playAnimationOfMove(PlayerController* p, int currBoardPt, int currPt, int prevBoardPoint);
     PlayerController* playerToRemoveFromTile(PlayerController* currPlayer);
     void CheckTilesContainsMorePlayer();
+    // Puts a count badge over every square that holds three or more pieces.
+    void showStackCounts();
     void playerAnimationCompleted(PlayerController* player);
     bool checkPlayerKillOtherPlayer(PlayerController* p);
     void playAnimationBackToHome(PlayerController* player);

@@ -2,6 +2,7 @@
 // laying out shared squares, and closing the move.
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
+#include "match/ContentEdits.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
@@ -163,6 +164,23 @@ void GameController::CheckTilesContainsMorePlayer() {
         }
         for (size_t k = 0; k < n; ++k) placePiece(list[k]->object(), {at.x - a * float(2 * k + 2) + a + shift, at.y, 0});
     }
+    showStackCounts();
+}
+
+void GameController::showStackCounts() {
+    if (!stackBadges) return;
+    size_t used = 0;
+    for (size_t i = 0; i < tiles.size() && used < stackBadges->childCount(); ++i) {
+        const size_t n = tileCtl_[i]->listOfPlayer.size();
+        if (n < 3) continue;
+        rt::Object& badge = stackBadges->childAt(used++);
+        const rt::Vec3 at = tileAt_[i];
+        badge.setPosition({at.x + 18 * boardUnit, at.y - 22 * boardUnit, 0});
+        content_edits::setText(&badge, "Count", std::to_string(n));
+        if (!badge.activeSelf()) badge.setActive(true);
+    }
+    for (size_t b = used; b < stackBadges->childCount(); ++b)
+        if (stackBadges->childAt(b).activeSelf()) stackBadges->childAt(b).setActive(false);
 }
 
 void GameController::stepBack() { currentTurn = (currentTurn - 1) % numOfPlayer; }

@@ -244,6 +244,32 @@ TEST_F(MovesTest, ThreeAndFourPiecesShareASquareSideBySide) {
     }
 }
 
+TEST_F(MovesTest, StacksOfThreeOrMoreCarryACountBadgeAndOthersNone) {
+    auto shownBadges = [&] {
+        std::vector<std::string> counts;
+        rt::Object& badges = *gc().stackBadges;
+        for (size_t b = 0; b < badges.childCount(); ++b)
+            if (badges.childAt(b).activeInHierarchy())
+                counts.push_back(badges.childAt(b).child("Count")->get<rt::Text>()->text);
+        return counts;
+    };
+    struct Case { int onSquare; int atHome; std::vector<std::string> badges; };
+    const Case cases[] = {{2, 0, {}}, {3, 0, {"3"}}, {4, 0, {"4"}}, {0, 3, {"3"}}, {1, 3, {"3"}}};
+    for (const Case& c : cases) {
+        for (int k = 0; k < 4; ++k) place(piece("BLUE", k), k < c.onSquare ? 30 : k < c.onSquare + c.atHome ? 56 : -1);
+        gc().CheckTilesContainsMorePlayer();
+        EXPECT_EQ(shownBadges(), c.badges) << c.onSquare << " on a square, " << c.atHome << " home";
+    }
+    // The badge stands by its stack, over every piece.
+    for (int k = 0; k < 4; ++k) place(piece("BLUE", k), k < 3 ? 30 : -1);
+    gc().CheckTilesContainsMorePlayer();
+    rt::Object& badge = gc().stackBadges->childAt(0);
+    rt::Vec3 square = gc().tiles[30]->position();
+    EXPECT_LT(std::abs(badge.position().x - square.x), 30 * gc().boardUnit);
+    EXPECT_LT(std::abs(badge.position().y - square.y), 30 * gc().boardUnit);
+    EXPECT_GT(gc().stackBadges->siblingIndex(), gc().stackBadges->parent()->child("Pieces")->siblingIndex());
+}
+
 TEST_F(MovesTest, ALastPieceHomeHandsTheTurnOnInAMatchThatGoesOn) {
     for (int n = 0; n < 3; ++n) place(piece("BLUE", n), 56);
     place(piece("BLUE", 3), 54);
