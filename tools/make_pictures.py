@@ -362,12 +362,12 @@ def interface():
           '<polygon points="880,70 770,70 790,130 770,190 880,190 840,130" fill="#9E2328"/>'
           '<rect x="100" y="40" width="700" height="140" rx="24" fill="url(#r)" stroke="#7E1B20" stroke-width="5"/>'
           '<rect x="130" y="52" width="640" height="22" rx="11" fill="#FFFFFF" fill-opacity="0.25"/>', defs)
-    for name, colour, icon in [("stat_win", GOLD[0], star(170, 200, 60, 26, GOLD[1], GOLD[2], 3)),
-                               ("stat_lose", "#8FA3BF", '<path d="M130,160 L210,240 M210,160 L130,240" stroke="#56657A" stroke-width="18" stroke-linecap="round"/>')]:
+    for name, colour in [("stat_win", GOLD[0]), ("stat_lose", "#8FA3BF")]:
         write(f"ui/{name}", 340, 340,
               shadow_rect(14, 14, 312, 312, 50, depth=10, opacity=0.3) +
-              f'<rect x="10" y="10" width="320" height="320" rx="50" fill="#FFFFFF" stroke="{colour}" stroke-width="8"/>'
-              f'<g fill-opacity="0.25" stroke-opacity="0.25">{icon}</g>')
+              f'<rect x="10" y="10" width="320" height="320" rx="50" fill="#FFFFFF" stroke="{colour}" stroke-width="8"/>')
+    write("ui/icon_win", 120, 120, star(60, 62, 54, 24, GOLD[0], GOLD[2], 4))
+    write("ui/icon_lose", 120, 120, '<path d="M26,26 L94,94 M94,26 L26,94" stroke="#56657A" stroke-width="18" stroke-linecap="round"/>')
 
 
 def front_end():

@@ -225,12 +225,27 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
     rt::Image& ribbon = image(o, "Ribbin", "ui/ribbon", {0, -520}, {900, 220});
     text(ribbon.object(), "Text", "", {0, -18}, {700, 120}, 80, palette::kPaper);
 
-    rt::Image& win = image(o, "CompWin", "ui/stat_win", {-200, -40}, {340, 340});
-    text(win.object(), "Caption", "Wins", {0, -100}, {300, 70}, 48, palette::kInk);
-    text(win.object(), "WinCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
-    rt::Image& lose = image(o, "CompLose", "ui/stat_lose", {200, -40}, {340, 340});
-    text(lose.object(), "Caption", "Losses", {0, -100}, {300, 70}, 48, palette::kInk);
-    text(lose.object(), "LoseCount", "0", {0, 40}, {300, 150}, 120, palette::kInk);
+    // Against the computer: who won, then the two counters, each beside its icon.
+    rt::Image& result = image(o, "CompResult", "ui/row", {0, -300}, {700, 140});
+    image(result.object(), "Player", "pieces/blue", {-250, -4}, {70, 90});
+    text(result.object(), "Text", "", {50, 0}, {520, 100}, 50, palette::kInk);
+    const struct {
+        const char* name;
+        const char* picture;
+        const char* icon;
+        const char* caption;
+        const char* count;
+        float x;
+    } stats[] = {{"CompWin", "ui/stat_win", "ui/icon_win", "Wins", "WinCount", -200},
+                 {"CompLose", "ui/stat_lose", "ui/icon_lose", "Losses", "LoseCount", 200}};
+    for (const auto& st : stats) {
+        rt::Image& card = image(o, st.name, st.picture, {st.x, 20}, {340, 340});
+        text(card.object(), "Caption", st.caption, {0, -105}, {300, 70}, 50, palette::kInk);
+        image(card.object(), "Icon", st.icon, {-75, 40}, {110, 110});
+        text(card.object(), st.count, "0", {60, 40}, {170, 150}, 120, palette::kInk);
+    }
+    text(o, "CountNote", "A win counts once for every computer player beaten", {0, 270}, {760, 64}, 44, rt::Color::rgb(0x4A5370),
+         false);
 
     rt::Object& list = node(o, "WinnerList", {0, -60});
     for (int k = 1; k <= 4; ++k) {

@@ -47,6 +47,19 @@ bool GameController::CheckForPlayerWin(bool isCompPlayer) {
     return true;
 }
 
+// Who won a match against the computer: the seat whose turn brought its last piece home.
+void GameController::showComputerResult(rt::Object* result) {
+    if (!result || currentTurn < 0 || size_t(currentTurn) >= playColor.size()) return;
+    const int colour = GameObj::GetColorIndex(playColor[size_t(currentTurn)]);
+    setPicture(result->child("Player"), colour >= 0 ? pick(playersImage, colour) : rt::Picture{});
+    std::string name;
+    for (int seat = 1; seat <= 4; ++seat)
+        if (turnOfSeat(seat) == currentTurn)
+            if (rt::Object* label = playerNames ? playerNames->child("Player" + std::to_string(seat) + "Text") : nullptr)
+                if (auto* t = label->get<rt::Text>()) name = t->text;
+    setText(result, "Text", currentTurn == 0 ? "You brought every piece home" : name + " won the race");
+}
+
 void GameController::ShowGameOverScreen() {
     gameOver_ = true;
     GameObj::screenName = "GameoverScreen";
@@ -61,10 +74,13 @@ void GameController::ShowGameOverScreen() {
         setText(compWin, "WinCount", std::to_string(GameObj::winCount));
         setText(compLose, "LoseCount", std::to_string(GameObj::loseCount));
     };
+    rt::Object* result = gameOverScreen->child("CompResult");
+    if (result) result->setActive(isComputer);
     if (isComputer) {
         compWin->setActive(true);
         compLose->setActive(true);
         list->setActive(false);
+        showComputerResult(result);
         if (currentTurn != 0) {
             if (sounds) sounds->PlayGameOverSound();
             GameObj::loseCount += 1;

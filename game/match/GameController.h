@@ -129,6 +129,8 @@ public:
     void CheckTilesContainsMorePlayer();
     // Puts a count badge over every square that holds three or more pieces.
     void showStackCounts();
+    // Fills the game-over screen's line that says who won against the computer.
+    void showComputerResult(rt::Object* result);
     void playerAnimationCompleted(PlayerController* player);
     bool checkPlayerKillOtherPlayer(PlayerController* p);
     void playAnimationBackToHome(PlayerController* player);
