@@ -244,7 +244,7 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
         image(card.object(), "Icon", st.icon, {-75, 40}, {110, 110});
         text(card.object(), st.count, "0", {60, 40}, {170, 150}, 120, palette::kInk);
     }
-    text(o, "CountNote", "A win counts once for every computer player beaten", {0, 270}, {760, 64}, 44, rt::Color::rgb(0x4A5370),
+    text(o, "CountNote", "Each win counts every computer player beaten", {0, 270}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
          false);
 
     rt::Object& list = node(o, "WinnerList", {0, -60});
