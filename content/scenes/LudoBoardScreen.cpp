@@ -298,6 +298,9 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     buildRemoval(root, gc, router);
     buildGameOver(root, gc, router);
     buildOnlineNotice(root, gc, router);
+    // The plain background over everything until the seats are laid out, so
+    // that no frame shows an uncoloured board.
+    gc.curtain = &image(root, "Curtain", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize).object();
 }
 
 }  // namespace scenes

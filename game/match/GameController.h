@@ -45,6 +45,7 @@ public:
     std::vector<rt::Color> nameInk;  // per colour index: the seat name's colour on that seat's display
     rt::Object* Layout = nullptr;
     rt::Object* stackBadges = nullptr;  // count badges over stacks of three or more
+    rt::Object* curtain = nullptr;      // covers the screen until the seats are laid out
     rt::Object* playerNames = nullptr;
     rt::Object* pauseScreen = nullptr;
     rt::Object* pauseBtn = nullptr;

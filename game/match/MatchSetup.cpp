@@ -58,6 +58,7 @@ void GameController::onScreenLoaded() {
         if (pauseBtn) pauseBtn->setActive(false);
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         if (onlineNotice) onlineNotice->setActive(true);
+        if (curtain) curtain->setActive(false);
         return;
     }
     isComputer = GameObj::isComputerMode;
@@ -96,6 +97,7 @@ void GameController::initPlayers() {
         else if (GameObj::modeSelected == "LocalMode") setLudoBoardForLocalMode();
     }
     setDice();
+    if (curtain) curtain->setActive(false);
 }
 
 void GameController::setLudoBoardForCompMode() {
