@@ -416,6 +416,22 @@ def front_end():
                                             f'<circle cx="75" cy="75" r="34" fill="{light}"/>')
 
 
+def effects():
+    """A capture's burst, and the flash of a piece reaching home in its seat's colour."""
+    rays = []
+    for i in range(12):
+        a = math.radians(i * 30)
+        r0, r1 = 22, 58 if i % 2 == 0 else 44
+        rays.append(f'<path d="M{60 + r0 * math.cos(a):.1f},{60 + r0 * math.sin(a):.1f} L{60 + r1 * math.cos(a):.1f},{60 + r1 * math.sin(a):.1f}" '
+                    f'stroke="#FFFFFF" stroke-width="8" stroke-linecap="round"/>')
+    write("fx/burst", 120, 120, f'<circle cx="60" cy="60" r="20" fill="{GOLD[1]}" stroke="{GOLD[2]}" stroke-width="4"/>' + "".join(rays)
+          .replace('stroke="#FFFFFF"', f'stroke="{GOLD[0]}"', 6))
+    for name, (base, light, _) in COLOURS.items():
+        defs = rgrad("f", light, base, 0.9, 0)
+        write(f"fx/flash_{name}", 120, 120, f'<circle cx="60" cy="60" r="58" fill="url(#f)"/>'
+              f'<circle cx="60" cy="60" r="40" fill="none" stroke="#FFFFFF" stroke-width="6" stroke-opacity="0.9"/>', defs)
+
+
 def house_ads():
     """The game's own advertisements: a 320 x 50 banner (at three pixels a point) and a full-screen card."""
     def quads(x, y, size):
@@ -451,6 +467,7 @@ def house_ads():
 
 def main():
     front_end()
+    effects()
     house_ads()
     board()
     corner_glow()

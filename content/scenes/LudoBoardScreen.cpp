@@ -125,6 +125,13 @@ void buildBoard(rt::Object& root, GameController& gc) {
         badge.setActive(false);
     }
     gc.stackBadges = &badges;
+    // Short effects over the board: a burst where a piece is captured, a flash
+    // of the seat's colour where one reaches home.
+    rt::Object& effects = node(boardObj, "Effects", {0, 0});
+    for (int e = 0; e < 4; ++e) image(effects, "Effect" + std::to_string(e + 1), "fx/burst", {0, 0}, {120, 120}).object().setActive(false);
+    gc.effects = &effects;
+    gc.burst = {"fx/burst"};
+    gc.flash = perColour("fx/flash_");
 }
 
 void buildDie(rt::Object& hud, GameController& gc, int seat) {

@@ -14,6 +14,8 @@ using content_edits::setText;
 bool GameController::checkForWin(PlayerController* player) {
     if (!player->atFinalHome) return false;
     if (AudioController::_instance) AudioController::_instance->PlaySuccessSound();
+    const int colour = GameObj::GetColorIndex(player->color);
+    if (colour >= 0 && size_t(colour) < flash.size()) playEffect(flash[size_t(colour)], player->object().position(), {1, 1, 1, 1});
     return true;
 }
 

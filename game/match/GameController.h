@@ -46,6 +46,9 @@ public:
     rt::Object* Layout = nullptr;
     rt::Object* stackBadges = nullptr;  // count badges over stacks of three or more
     rt::Object* curtain = nullptr;      // covers the screen until the seats are laid out
+    rt::Object* effects = nullptr;      // a pool of effect pictures over the board
+    rt::Picture burst;                  // a capture's burst
+    std::vector<rt::Picture> flash;     // per colour index: a piece home's flash in its seat's colour
     rt::Object* playerNames = nullptr;
     rt::Object* pauseScreen = nullptr;
     rt::Object* pauseBtn = nullptr;
@@ -130,6 +133,8 @@ public:
     void CheckTilesContainsMorePlayer();
     // Puts a count badge over every square that holds three or more pieces.
     void showStackCounts();
+    // A short effect at a point of the screen; nothing waits for it.
+    void playEffect(const rt::Picture& picture, rt::Vec3 at, rt::Color tint);
     // Fills the game-over screen's line that says who won against the computer.
     void showComputerResult(rt::Object* result);
     void playerAnimationCompleted(PlayerController* player);
@@ -198,6 +203,7 @@ private:
     // The board does not move during a match: each square's screen position,
     // and the pieces' parent transform to place pieces without a tree walk.
     mutable std::vector<rt::Vec3> tileAt_;
+    size_t effectNext_ = 0;
     mutable const rt::Object* pieceParent_ = nullptr;
     mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
     void placePiece(rt::Object& piece, rt::Vec3 world) const;

@@ -167,6 +167,22 @@ void GameController::CheckTilesContainsMorePlayer() {
     showStackCounts();
 }
 
+void GameController::playEffect(const rt::Picture& picture, rt::Vec3 at, rt::Color tint) {
+    if (!effects || effects->childCount() == 0 || !picture.valid()) return;
+    // The least recently used picture of the pool: a fifth effect replaces the oldest.
+    rt::Object& fx = effects->childAt(effectNext_++ % effects->childCount());
+    auto& tw = runtime().tweens();
+    tw.killTweensOf(&fx);
+    auto* image = fx.get<rt::Image>();
+    image->picture = picture;
+    image->color = tint;
+    fx.setPosition(at);
+    fx.localScale = {0.4f, 0.4f, 1};
+    fx.setActive(true);
+    tw.scale(fx, 1.6f, 0.4).ease(rt::Ease::OutQuad).cosmetic();
+    tw.fade(*image, 0.f, 0.28).delay(0.12).cosmetic().onComplete([&fx] { fx.setActive(false); });
+}
+
 void GameController::showStackCounts() {
     if (!stackBadges) return;
     size_t used = 0;
@@ -227,6 +243,7 @@ bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
         if (victim->playerNumber == p->playerNumber) continue;
         square.listOfPlayer.erase(it);
         if (audio()) audio()->PlayKillSound();
+        playEffect(burst, squareAt(p->boardPoint), {1, 1, 1, 1});
         walkingBack_.push_back(victim);
         if (observer) observer->onCapture(*victim);
         playAnimationBackToHome(victim);

@@ -167,7 +167,7 @@ double TweenManager::nextEventIn() const {
     double best = kInf;
     float scale = clock_.timeScale();
     for (auto& t : tweens_) {
-        if (t->killed_) continue;
+        if (t->killed_ || t->cosmetic_) continue;
         double r = t->remaining();
         if (!t->unscaled_) r = scale > 0 ? r / scale : kInf;
         best = std::min(best, r);

@@ -41,6 +41,9 @@ public:
     Tween& from();
     // Runs on unscaled time (keeps moving while the game is paused).
     Tween& unscaled() { unscaled_ = true; return *this; }
+    // Only for the eye: nothing waits on its end, so its end is no event for
+    // runs that skip idle time (the loop still draws while it runs).
+    Tween& cosmetic() { cosmetic_ = true; return *this; }
 
     // Stops where it is; no completion call.
     void kill() { killed_ = true; }
@@ -49,6 +52,7 @@ public:
     // Seconds until it completes (delay included); infinity for endless tweens.
     double remaining() const;
     bool isUnscaled() const { return unscaled_; }
+    bool isCosmetic() const { return cosmetic_; }
 
 private:
     friend class TweenManager;
@@ -62,7 +66,7 @@ private:
     Ease ease_ = Ease::OutQuad;
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
-    bool from_ = false, started_ = false, killed_ = false, unscaled_ = false;
+    bool from_ = false, started_ = false, killed_ = false, unscaled_ = false, cosmetic_ = false;
     int64_t bornFrame_ = 0;
     float jumpHeight_ = 0;
     int jumps_ = 0;

@@ -1,6 +1,8 @@
 // Tween timings, curves, loops and stopping, on a bare runtime.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Runtime.h"
 #include "scene/Image.h"
 #include "tween/Ease.h"
@@ -32,6 +34,22 @@ TEST_F(TweenTest, MoveEndsExactlyOnTimeAndCallsCompletionOnce) {
     EXPECT_FLOAT_EQ(obj.position().x, 300);
     frames(5);
     EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, ACosmeticTweenRunsButItsEndIsNoEventForSkippedTime) {
+    EXPECT_TRUE(std::isinf(runtime.nextEventIn()));
+    bool done = false;
+    runtime.tweens().scale(obj, 2.f, 0.4).cosmetic().onComplete([&] { done = true; });
+    EXPECT_TRUE(std::isinf(runtime.nextEventIn()));  // nothing waits on it
+    EXPECT_EQ(runtime.tweens().activeCount(), 1u);    // yet it moves, so the loop keeps drawing
+    frames(12);
+    EXPECT_GT(obj.localScale.x, 1.f);
+    EXPECT_FALSE(done);
+    frames(12);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(obj.localScale.x, 2.f);
+    runtime.tweens().move(obj, {1, 0, 0}, 0.5);
+    EXPECT_NEAR(runtime.nextEventIn(), 0.5, 1e-9);  // an ordinary tween's end still is one
 }
 
 TEST_F(TweenTest, CurvesMatchTheirDefinitions) {

@@ -103,7 +103,16 @@ TEST_F(MovesTest, ACapturedPieceWalksHomeThenTheCapturerRollsAgain) {
     game.stepSeconds(1.5);  // five jumps; the capture starts as the last one lands
     ASSERT_EQ(red.score, 19);  // heading for the square before
     EXPECT_EQ(gc().currentTurn, -1);  // stepped back: the capture earns a roll
+    // A burst where the capture happened, gone before the captured piece is home.
+    rt::Object* burst = nullptr;
+    for (size_t e = 0; e < gc().effects->childCount(); ++e)
+        if (gc().effects->childAt(e).activeSelf()) burst = &gc().effects->childAt(e);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->get<rt::Image>()->picture.id, "fx/burst");
+    EXPECT_NEAR(burst->position().x, gc().tiles[size_t(mover.boardPoint)]->position().x, 0.5);
+    EXPECT_NEAR(burst->position().y, gc().tiles[size_t(mover.boardPoint)]->position().y, 0.5);
     game.stepSeconds(0.5);
+    EXPECT_FALSE(burst->activeSelf());
     EXPECT_EQ(red.score, 9);  // ten squares back after half a second, on its way to the eleventh
     game.stepSeconds(0.5);
     EXPECT_EQ(red.score, 0);
@@ -268,6 +277,21 @@ TEST_F(MovesTest, StacksOfThreeOrMoreCarryACountBadgeAndOthersNone) {
     EXPECT_LT(std::abs(badge.position().x - square.x), 30 * gc().boardUnit);
     EXPECT_LT(std::abs(badge.position().y - square.y), 30 * gc().boardUnit);
     EXPECT_GT(gc().stackBadges->siblingIndex(), gc().stackBadges->parent()->child("Pieces")->siblingIndex());
+}
+
+TEST_F(MovesTest, APieceReachingHomeFlashesInItsSeatsColour) {
+    place(piece("BLUE", 0), 54);
+    roll(2);
+    auto flashing = [&]() -> rt::Object* {
+        for (size_t e = 0; e < gc().effects->childCount(); ++e)
+            if (gc().effects->childAt(e).activeSelf()) return &gc().effects->childAt(e);
+        return nullptr;
+    };
+    ASSERT_TRUE(game.runUntil([&] { return flashing() != nullptr; }, 2));
+    EXPECT_TRUE(piece("BLUE", 0).atFinalHome);
+    EXPECT_EQ(flashing()->get<rt::Image>()->picture.id, "fx/flash_blue");
+    game.stepSeconds(0.45);
+    EXPECT_EQ(flashing(), nullptr);
 }
 
 TEST_F(MovesTest, ALastPieceHomeHandsTheTurnOnInAMatchThatGoesOn) {
