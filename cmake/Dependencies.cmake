@@ -10,6 +10,7 @@ if(LUDO_WITH_SDL)
   find_package(SDL2_image CONFIG REQUIRED)   # no version: Debian's version file is broken
   find_package(SDL2_ttf CONFIG REQUIRED)
   find_package(SDL2_mixer CONFIG REQUIRED)
+  find_package(Fontconfig REQUIRED)
 endif()
 
 if(LUDO_WITH_NET)

@@ -96,6 +96,13 @@ public:
         }
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
+        if (!painter_->hasFont()) {
+            // Without one, every text would be missing: the game cannot be played.
+            std::fprintf(stderr,
+                         "ludo: no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif face "
+                         "with Latin letters); install one with: apt-get install fonts-noto-core\n");
+            return false;
+        }
         share_ = std::make_unique<SdlShare>(
             [this](Runtime& rt, RgbImage& out) {
                 std::string rgb;

@@ -1,5 +1,7 @@
 #include "SdlPainter.h"
 
+#include "FontFinder.h"
+
 #include <SDL_image.h>
 
 #include <cmath>
@@ -15,16 +17,6 @@ int bucket(float px) {
     if (px <= 4) return 4;
     float step = std::pow(2.f, std::ceil(std::log2(px) * 4.f) / 4.f);
     return int(std::ceil(step));
-}
-
-std::string findFont(bool bold) {
-    const char* regular[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-    const char* heavy[] = {"/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-    for (const char* p : bold ? heavy : regular)
-        if (std::filesystem::exists(p)) return p;
-    return {};
 }
 
 constexpr uint64_t kKeepFrames = 600;  // about ten seconds unused
@@ -44,7 +36,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFold
     if (!TTF_WasInit()) TTF_Init();
     regularFont_ = findFont(false);
     boldFont_ = findFont(true);
-    if (regularFont_.empty()) log_.warning("text: no font found (install fonts-noto-core or fonts-dejavu-core)");
+    if (!regularFont_.empty()) log_.info("text: " + regularFont_ + (boldFont_.empty() ? "" : ", bold " + boldFont_));
+
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
 

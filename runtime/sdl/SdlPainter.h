@@ -34,6 +34,8 @@ public:
     void drawOverlayText(const std::string& text, int x, int y, int pixelSize);
     // Drops textures not used for a while.
     void endFrame();
+    // False when the system has no font to write with.
+    bool hasFont() const { return !regularFont_.empty(); }
 
     // A text as drawn: its font size in pixels after any shrinking to fit,
     // where it went in the window, and its colour.
