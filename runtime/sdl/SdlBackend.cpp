@@ -277,7 +277,6 @@ private:
                 break;
             }
             case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
-            case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(rt, true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(rt, false);
@@ -294,14 +293,32 @@ private:
         rt.sendAppPause(paused);
     }
 
+    // Without a window manager nobody moves the window to the display's corner
+    // or gives it back its size afterwards: do both here, so the letterboxed
+    // picture is whole in and out of full screen.
     void toggleFullscreen() {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect display;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0)
+                SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            if (windowed_.w > 0 && windowed_.h > 0) {
+                SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+                SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            }
+        }
+        redraw_ = true;
     }
 
     BackendOptions options_;
     Log log_;  // the back end's own lines (window, sound, pictures); it lives as long as its services
     SDL_Window* window_ = nullptr;
+    SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
     std::unique_ptr<SettingsStore> store_;
