@@ -188,11 +188,11 @@ def piece(name):
 def ring(name):
     base, light, _ = COLOURS[name]
     # Bold enough to read on any square and in the yard: a dark edge, a wide
-    # white band and the seat's colour inside it.
-    parts = [f'<circle cx="62" cy="62" r="50" fill="{light}" fill-opacity="0.45"/>',
-             f'<circle cx="62" cy="62" r="53" fill="none" stroke="{INK}" stroke-width="14"/>',
-             f'<circle cx="62" cy="62" r="53" fill="none" stroke="#FFFFFF" stroke-width="10"/>',
-             f'<circle cx="62" cy="62" r="46" fill="none" stroke="{base}" stroke-width="6"/>']
+    # gold band and the seat's colour inside it.
+    parts = [f'<circle cx="62" cy="62" r="48" fill="{light}" fill-opacity="0.55"/>',
+             f'<circle cx="62" cy="62" r="52" fill="none" stroke="{INK}" stroke-width="18"/>',
+             f'<circle cx="62" cy="62" r="52" fill="none" stroke="{GOLD[0]}" stroke-width="11"/>',
+             f'<circle cx="62" cy="62" r="44" fill="none" stroke="{base}" stroke-width="5"/>']
     write(f"pieces/ring_{name}", 124, 124, "\n".join(parts))
 
 

@@ -102,7 +102,7 @@ void buildBoard(rt::Object& root, GameController& gc) {
             auto pos = board::unitsOf(board::cellOf(yard));
             std::string name = GameObj::COLORS[size_t(seat - 1)] + "_" + std::to_string(n + 1);
             rt::Object& piece = node(pieces, name, {pos[0], pos[1]}, {44, 44});
-            image(piece, "Indicator", "pieces/ring_blue", {0, 4}, {74, 74});
+            image(piece, "Indicator", "pieces/ring_blue", {0, 4}, {80, 80});
             image(piece, "Player", "pieces/blue", {0, -6}, {44, 56}, true);
             auto& pc = piece.add<PlayerController>();
             pc.playerNumber = seat;
