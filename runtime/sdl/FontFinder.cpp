@@ -42,11 +42,17 @@ bool usable(const std::string& file) {
 
 std::string findFont(bool bold) {
     if (!FcInit()) return {};
+    std::string found;
     for (const char* family : {"Noto Sans", "DejaVu Sans", "sans-serif"}) {
         std::string file = match(family, bold);
-        if (usable(file)) return file;
+        if (usable(file)) {
+            found = file;
+            break;
+        }
     }
-    return {};
+    // Only the file's name is kept: fontconfig can let go of all it loaded.
+    FcFini();
+    return found;
 }
 
 }  // namespace rt::sdl
