@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "SdlPainter.h"
 #include "SdlPlatform.h"
 #include "SdlShare.h"
+#include "draw/DrawList.h"
 #include "SdlSound.h"
 #include "scene/Button.h"
 #include "store/FileStore.h"
@@ -69,6 +71,16 @@ public:
         if (!software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             vsync_ = renderer_ != nullptr;
+            if (renderer_ && rasterisesInSoftware()) {
+                // GL drawn by the CPU (llvmpipe in a virtual machine, say) costs
+                // several cores to fill the window; SDL's own software renderer
+                // draws the same picture straight into the window for far less.
+                log_.info("video: GL here is a software rasteriser (" + glRenderer_ + "); drawing without it");
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+                vsync_ = false;
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            }
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
@@ -78,6 +90,7 @@ public:
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
             rendererName_ = info.name;
+            software_ = info.flags & SDL_RENDERER_SOFTWARE;
             vsync_ = vsync_ && (info.flags & SDL_RENDERER_PRESENTVSYNC);
         }
         log_.info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
@@ -140,17 +153,47 @@ public:
     }
 
     void present(Runtime& rt) override {
-        render(rt);
-        SDL_RenderPresent(renderer_);
+        DrawList next;
+        rt.draw(next);
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        // The software renderer keeps the last picture in the window's memory:
+        // where the drawing pass is the same as last time, it stays as it is.
+        std::optional<Rect> changed;
+        if (software_ && !overlay_ && shownValid_ && pw == shownW_ && ph == shownH_) changed = shown_.changedArea(next);
+        if (changed && (changed->w <= 0 || changed->h <= 0)) return;  // nothing on screen moved
+        if (changed) {
+            const SDL_Rect region = repaint(next, *changed);
+            ++partialFrames_;
+            // The software renderer draws into the window's own memory: hand
+            // the window just the part that changed instead of all of it.
+            SDL_RenderFlush(renderer_);
+            if (region.w > 0 && SDL_UpdateWindowSurfaceRects(window_, &region, 1) != 0) SDL_RenderPresent(renderer_);
+        } else {
+            paint(next);
+            SDL_RenderPresent(renderer_);
+        }
         painter_->endFrame();
+        shown_ = std::move(next);
+        shownValid_ = !painter_->takeApproximated();
+        shownW_ = pw;
+        shownH_ = ph;
     }
 
     bool capture(Runtime& rt, std::string& rgb, int& width, int& height) override {
         render(rt);
+        shownValid_ = false;  // the window's memory now holds this picture, not the last one shown
         SDL_GetRendererOutputSize(renderer_, &width, &height);
         rgb.resize(size_t(width) * size_t(height) * 3);
         return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0;
     }
+
+    bool readShown(std::string& rgb, int& width, int& height) override {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+        rgb.resize(size_t(width) * size_t(height) * 3);
+        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0;
+    }
+    long partialFrames() const override { return partialFrames_; }
 
     bool screenshot(Runtime& rt, const std::string& path) override {
         std::string rgb;
@@ -195,6 +238,20 @@ public:
     }
 
 private:
+    // True when the renderer's GL implementation is a CPU rasteriser.
+    bool rasterisesInSoftware() {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = glGetString ? glGetString(0x1F01 /* GL_RENDERER */) : nullptr;
+        if (!name) return false;
+        glRenderer_ = reinterpret_cast<const char*>(name);
+        for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+            if (glRenderer_.find(cpu) != std::string::npos) return true;
+        return false;
+    }
+
     // Reference-resolution layout inside the window: scale and letterbox offsets.
     void layout(float& scale, float& ox, float& oy) const {
         int pw = 0, ph = 0;
@@ -205,15 +262,52 @@ private:
     }
 
     void render(Runtime& rt) {
+        DrawList list;
+        rt.draw(list);
+        paint(list);
+    }
+
+    SDL_Rect view(float scale, float ox, float oy) const {
+        return {int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
+    }
+
+    // The whole picture.
+    void paint(const DrawList& list) {
         float scale, ox, oy;
         layout(scale, ox, oy);
         SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
         SDL_RenderClear(renderer_);
-        SDL_Rect view{int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
-        painter_->setTransform(scale, ox, oy, view);
-        rt.draw(*painter_);
+        painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
+        list.replay(*painter_);
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (overlay_) drawOverlay(scale);
+    }
+
+    // Only the pixels of `area` (reference units), drawn as the whole picture would draw them there.
+    SDL_Rect repaint(const DrawList& list, const Rect& changed) {
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        SDL_Rect full = view(scale, ox, oy);
+        // A picture copied one to one onto whole pixels can be cut anywhere;
+        // anything scaled or between pixels is drawn whole, or it could land a
+        // pixel apart from where a whole repaint puts it.
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+        const float pad = 3 / scale;
+        Rect area = list.closeOver({changed.x - pad, changed.y - pad, changed.w + 2 * pad, changed.h + 2 * pad}, [&](const Rect& b) {
+            return whole(b.x * scale + ox) && whole(b.y * scale + oy) && whole(b.w * scale) && whole(b.h * scale);
+        });
+        SDL_Rect region{int(std::floor(area.x * scale + ox)) - 1, int(std::floor(area.y * scale + oy)) - 1,
+                        int(std::ceil(area.w * scale)) + 3, int(std::ceil(area.h * scale)) + 3};
+        SDL_Rect clip;
+        if (!SDL_IntersectRect(&full, &region, &clip)) return {0, 0, 0, 0};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+        painter_->setTransform(scale, ox, oy, clip);
+        list.replay(*painter_);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return clip;
     }
 
     void drawOverlay(float scale) {
@@ -272,12 +366,18 @@ private:
                 if (e.key.repeat || !keyOf(e.key.keysym.sym, k)) break;
                 bool down = e.type == SDL_KEYDOWN;
                 if (k == Key::F11 && down) toggleFullscreen();
-                if (k == Key::F3 && down) overlay_ = !overlay_;
+                if (k == Key::F3 && down) {
+                    overlay_ = !overlay_;
+                    shownValid_ = false;
+                }
                 rt.input().queueKey(k, down);
                 break;
             }
             case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) redraw_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    redraw_ = true;
+                    shownValid_ = false;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(rt, true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(rt, false);
                 break;
@@ -313,12 +413,19 @@ private:
             }
         }
         redraw_ = true;
+        shownValid_ = false;
     }
 
     BackendOptions options_;
     Log log_;  // the back end's own lines (window, sound, pictures); it lives as long as its services
     SDL_Window* window_ = nullptr;
     SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
+    std::string glRenderer_;
+    bool software_ = false;   // the renderer draws into the window's memory, which keeps the last picture
+    DrawList shown_;          // what the window shows, as drawn
+    bool shownValid_ = false;
+    int shownW_ = 0, shownH_ = 0;
+    long partialFrames_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
     std::unique_ptr<SettingsStore> store_;

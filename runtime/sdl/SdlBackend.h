@@ -31,6 +31,10 @@ public:
     virtual bool writeTexts(Runtime& rt, const std::string& jsonPath) = 0;
     // Renders the current frame into RGB bytes (width * height * 3), for sharing.
     virtual bool capture(Runtime& rt, std::string& rgb, int& width, int& height) = 0;
+    // What the window shows now, read back without drawing (RGB bytes, as capture()).
+    virtual bool readShown(std::string& rgb, int& width, int& height) = 0;
+    // How many presented frames repainted only what changed.
+    virtual long partialFrames() const = 0;
     virtual FrameStats* frameStats() = 0;
     virtual std::string rendererName() const = 0;
     // Where the back end reports (no audio device, a broken picture); standard error unless captured.

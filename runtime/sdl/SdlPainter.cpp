@@ -166,6 +166,7 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
     if (auto last = lastRaster_.find(p.id); last != lastRaster_.end()) rasterisedLately = last->second + 30 > frame_;
     bool exact = pictures_.count(std::make_tuple(p.id, w, h, q)) > 0;
     Cached* c = exact || !rasterisedLately ? picture(p.id, w, h, q) : picture(p.id, bucket(px.w), bucket(px.h), q);
+    if (!exact && rasterisedLately) approximated_ = true;
     if (!c) return;
     tintTexture(c->texture, tint);
     if (c->opaque) SDL_SetTextureBlendMode(c->texture, tint.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);

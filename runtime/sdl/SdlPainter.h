@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     void drawOverlayText(const std::string& text, int x, int y, int pixelSize);
     // Drops textures not used for a while.
     void endFrame();
+    // True (once) when a picture was drawn from a nearby size since the last
+    // call: the same drawing will look slightly different once it is
+    // rasterised exactly, so what is shown must be drawn whole again.
+    bool takeApproximated() { return std::exchange(approximated_, false); }
     // False when the system has no font to write with.
     bool hasFont() const { return !regularFont_.empty(); }
 
@@ -52,6 +57,7 @@ public:
 
 private:
     std::vector<DrawnText>* textLog_ = nullptr;
+    bool approximated_ = false;
     // Marks the recorded texts that a layer drawn over `r` hides.
     void noteCover(const SDL_FRect& r, float alpha);
     struct Cached {

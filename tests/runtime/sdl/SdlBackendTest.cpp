@@ -376,3 +376,32 @@ TEST(LimiterTest, TheGainRecoversAfterAPeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Repainting only what changed leaves the window exactly as a whole repaint would.
+TEST_F(SdlBackendTest, RepaintingWhatChangedShowsTheSamePixelsAsAWholeRepaint) {
+    for (auto [w, h] : {std::pair{360, 640}, std::pair{540, 960}, std::pair{700, 700}}) {
+        auto backend = open(w, h);
+        ASSERT_TRUE(backend);
+        rt::Runtime runtime(backend->services(), 5);
+        startMatch(runtime);  // the player's turn: the seat's glow pulses, nothing else moves
+        for (int i = 0; i < 90; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            backend->present(runtime);
+            runtime.endFrame();
+        }
+        EXPECT_GT(backend->partialFrames(), 40) << w << "x" << h;
+        std::string shown, whole;
+        int sw = 0, sh = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(backend->readShown(shown, sw, sh));
+        ASSERT_TRUE(backend->capture(runtime, whole, ww, wh));
+        ASSERT_EQ(sw, ww);
+        ASSERT_EQ(sh, wh);
+        size_t differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
+        EXPECT_EQ(differ, 0u) << w << "x" << h;
+    }
+}
+
+}  // namespace

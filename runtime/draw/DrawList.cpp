@@ -1,0 +1,112 @@
+#include "draw/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    float l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    float r = std::max(a.x + a.w, b.x + b.w), d = std::max(a.y + a.h, b.y + b.h);
+    return {l, t, r - l, d - t};
+}
+
+}  // namespace
+
+bool DrawList::Command::operator==(const Command& o) const {
+    if (kind != o.kind || !(rect == o.rect)) return false;
+    switch (kind) {
+        case Kind::Picture: return picture == o.picture && degrees == o.degrees && color == o.color;
+        case Kind::Text:
+            return text == o.text && style.size == o.style.size && style.bold == o.style.bold && style.color == o.style.color &&
+                   style.align == o.style.align;
+        case Kind::Fill: return color == o.color && radius == o.radius;
+        case Kind::PushClip:
+        case Kind::PopClip: return true;
+    }
+    return false;
+}
+
+Rect DrawList::Command::bounds() const {
+    switch (kind) {
+        case Kind::Picture: {
+            if (std::fmod(std::fabs(degrees), 360.f) == 0) return rect;
+            // Turned about its centre: within the circle through its corners.
+            float d = std::hypot(rect.w, rect.h);
+            return {rect.x + rect.w / 2 - d / 2, rect.y + rect.h / 2 - d / 2, d, d};
+        }
+        case Kind::Text: {
+            // A line is about as tall as its size and may stand out of a short box.
+            float h = std::max(rect.h, style.size * 1.5f);
+            return {rect.x, rect.y + rect.h / 2 - h / 2, rect.w, h};
+        }
+        default: return rect;
+    }
+}
+
+void DrawList::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
+    commands_.push_back({Kind::Picture, dst, p, degrees, tint, {}, {}, 0});
+}
+
+void DrawList::drawText(std::string_view text, const Rect& box, const TextStyle& style) {
+    commands_.push_back({Kind::Text, box, {}, 0, {}, std::string(text), style, 0});
+}
+
+void DrawList::fillRect(const Rect& r, Color c, float radius) { commands_.push_back({Kind::Fill, r, {}, 0, c, {}, {}, radius}); }
+
+void DrawList::pushClip(const Rect& r) { commands_.push_back({Kind::PushClip, r, {}, 0, {}, {}, {}, 0}); }
+
+void DrawList::popClip() { commands_.push_back({Kind::PopClip, {}, {}, 0, {}, {}, {}, 0}); }
+
+void DrawList::replay(Painter& p) const {
+    for (const Command& c : commands_) {
+        switch (c.kind) {
+            case Kind::Picture: p.drawPicture(c.picture, c.rect, c.degrees, c.color); break;
+            case Kind::Text: p.drawText(c.text, c.rect, c.style); break;
+            case Kind::Fill: p.fillRect(c.rect, c.color, c.radius); break;
+            case Kind::PushClip: p.pushClip(c.rect); break;
+            case Kind::PopClip: p.popClip(); break;
+        }
+    }
+}
+
+std::optional<Rect> DrawList::changedArea(const DrawList& next) const {
+    if (commands_.size() != next.commands_.size()) return std::nullopt;
+    Rect area{0, 0, 0, 0};
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const Command& a = commands_[i];
+        const Command& b = next.commands_[i];
+        if (a == b) continue;
+        if (a.kind != b.kind) return std::nullopt;
+        area = unite(area, unite(a.bounds(), b.bounds()));
+    }
+    return area;
+}
+
+Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& cleanCut) const {
+    constexpr float kEps = 1e-3f;
+    auto holds = [](const Rect& a, const Rect& b) {
+        return a.x <= b.x + kEps && a.y <= b.y + kEps && a.x + a.w >= b.x + b.w - kEps && a.y + a.h >= b.y + b.h - kEps;
+    };
+    // Each pass only grows the area, and a command once held stays held: the
+    // passes end, at the latest when the area holds every command.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Command& c : commands_) {
+            if (c.kind == Kind::PushClip || c.kind == Kind::PopClip) continue;
+            const Rect b = c.bounds();
+            const Rect inside = area.intersect(b);
+            if (inside.w <= kEps || inside.h <= kEps || holds(area, b)) continue;  // untouched, or wholly inside
+            if (c.kind == Kind::Picture && cleanCut(b)) continue;
+            area = unite(area, b);
+            grew = true;
+        }
+    }
+    return area;
+}
+
+}  // namespace rt

@@ -1,0 +1,50 @@
+#pragma once
+// A drawing pass kept as a list of commands, so that a back end can tell
+// what changed since the last frame and repaint only there.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "draw/Painter.h"
+
+namespace rt {
+
+class DrawList : public Painter {
+public:
+    void drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) override;
+    void drawText(std::string_view text, const Rect& box, const TextStyle& style) override;
+    void fillRect(const Rect& r, Color c, float radius) override;
+    void pushClip(const Rect& r) override;
+    void popClip() override;
+
+    void clear() { commands_.clear(); }
+    size_t size() const { return commands_.size(); }
+    // Draws every command again through `painter`, in order.
+    void replay(Painter& painter) const;
+    // Where `next` draws differently from this list, as one rectangle in the
+    // lists' units; an empty rectangle when nothing changed; none when the two
+    // cannot be compared command by command (something was added or removed).
+    std::optional<Rect> changedArea(const DrawList& next) const;
+    // Grows `area` until no command is cut by its edge unless `cleanCut` says
+    // that cutting that command draws the same pixels as drawing it whole.
+    Rect closeOver(Rect area, const std::function<bool(const Rect& bounds)>& cleanCut) const;
+
+private:
+    enum class Kind { Picture, Text, Fill, PushClip, PopClip };
+    struct Command {
+        Kind kind;
+        Rect rect;  // destination, box or clip
+        Picture picture;
+        float degrees = 0;
+        Color color;
+        std::string text;
+        TextStyle style;
+        float radius = 0;
+        bool operator==(const Command&) const;
+        Rect bounds() const;  // every pixel the command may touch
+    };
+    std::vector<Command> commands_;
+};
+
+}  // namespace rt
