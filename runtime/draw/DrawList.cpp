@@ -62,8 +62,27 @@ void DrawList::pushClip(const Rect& r) { commands_.push_back({Kind::PushClip, r,
 
 void DrawList::popClip() { commands_.push_back({Kind::PopClip, {}, {}, 0, {}, {}, {}, 0}); }
 
-void DrawList::replay(Painter& p) const {
-    for (const Command& c : commands_) {
+size_t DrawList::commonPrefix(const DrawList& o) const {
+    size_t n = std::min(commands_.size(), o.commands_.size()), i = 0;
+    while (i < n && commands_[i] == o.commands_[i]) ++i;
+    return i;
+}
+
+size_t DrawList::closedPrefix(size_t n) const {
+    size_t best = 0;
+    int depth = 0;
+    for (size_t i = 0; i < std::min(n, commands_.size()); ++i) {
+        if (commands_[i].kind == Kind::PushClip) ++depth;
+        if (commands_[i].kind == Kind::PopClip) --depth;
+        if (depth == 0) best = i + 1;
+    }
+    return best;
+}
+
+void DrawList::replay(Painter& p, size_t from, size_t to) const {
+    to = std::min(to, commands_.size());
+    for (size_t i = from; i < to; ++i) {
+        const Command& c = commands_[i];
         switch (c.kind) {
             case Kind::Picture: p.drawPicture(c.picture, c.rect, c.degrees, c.color); break;
             case Kind::Text: p.drawText(c.text, c.rect, c.style); break;
@@ -87,7 +106,7 @@ std::optional<Rect> DrawList::changedArea(const DrawList& next) const {
     return area;
 }
 
-Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& cleanCut) const {
+Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& cleanCut, size_t from) const {
     constexpr float kEps = 1e-3f;
     auto holds = [](const Rect& a, const Rect& b) {
         return a.x <= b.x + kEps && a.y <= b.y + kEps && a.x + a.w >= b.x + b.w - kEps && a.y + a.h >= b.y + b.h - kEps;
@@ -96,7 +115,8 @@ Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& clea
     // passes end, at the latest when the area holds every command.
     for (bool grew = true; grew;) {
         grew = false;
-        for (const Command& c : commands_) {
+        for (size_t i = from; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
             if (c.kind == Kind::PushClip || c.kind == Kind::PopClip) continue;
             const Rect b = c.bounds();
             const Rect inside = area.intersect(b);

@@ -1,6 +1,7 @@
 #pragma once
 // A drawing pass kept as a list of commands, so that a back end can tell
 // what changed since the last frame and repaint only there.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,15 +21,20 @@ public:
 
     void clear() { commands_.clear(); }
     size_t size() const { return commands_.size(); }
-    // Draws every command again through `painter`, in order.
-    void replay(Painter& painter) const;
+    // Draws the commands [from, to) again through `painter`, in order.
+    void replay(Painter& painter, size_t from = 0, size_t to = SIZE_MAX) const;
+    // How many leading commands the two lists share.
+    size_t commonPrefix(const DrawList& other) const;
+    // The longest start of at most `n` commands that leaves no clip open.
+    size_t closedPrefix(size_t n) const;
     // Where `next` draws differently from this list, as one rectangle in the
     // lists' units; an empty rectangle when nothing changed; none when the two
     // cannot be compared command by command (something was added or removed).
     std::optional<Rect> changedArea(const DrawList& next) const;
     // Grows `area` until no command is cut by its edge unless `cleanCut` says
     // that cutting that command draws the same pixels as drawing it whole.
-    Rect closeOver(Rect area, const std::function<bool(const Rect& bounds)>& cleanCut) const;
+    // Commands before `from` are not looked at (they are drawn from elsewhere).
+    Rect closeOver(Rect area, const std::function<bool(const Rect& bounds)>& cleanCut, size_t from = 0) const;
 
 private:
     enum class Kind { Picture, Text, Fill, PushClip, PopClip };

@@ -26,6 +26,7 @@ class Backend final : public SdlBackend {
 public:
     explicit Backend(const BackendOptions& o) : options_(o), overlay_(o.overlay) {}
     ~Backend() override {
+        dropBase();
         painter_.reset();
         sound_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -162,6 +163,7 @@ public:
         std::optional<Rect> changed;
         if (software_ && !overlay_ && shownValid_ && pw == shownW_ && ph == shownH_) changed = shown_.changedArea(next);
         if (changed && (changed->w <= 0 || changed->h <= 0)) return;  // nothing on screen moved
+        if (software_) keepBase(next, pw, ph);
         if (changed) {
             const SDL_Rect region = repaint(next, *changed);
             ++partialFrames_;
@@ -264,23 +266,61 @@ private:
     void render(Runtime& rt) {
         DrawList list;
         rt.draw(list);
-        paint(list);
+        paint(list, false);
     }
 
     SDL_Rect view(float scale, float ox, float oy) const {
         return {int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
     }
 
-    // The whole picture.
-    void paint(const DrawList& list) {
+    // The whole picture; from the kept base when there is one.
+    void paint(const DrawList& list, bool useBase = true) {
         float scale, ox, oy;
         layout(scale, ox, oy);
-        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
-        SDL_RenderClear(renderer_);
+        size_t from = 0;
+        if (useBase && base_) {
+            SDL_RenderCopy(renderer_, base_, nullptr, nullptr);
+            from = baseCount_;
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
+            SDL_RenderClear(renderer_);
+        }
         painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
-        list.replay(*painter_);
+        list.replay(*painter_, from);
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (overlay_) drawOverlay(scale);
+    }
+
+    // The commands that start the picture and stay the same from frame to
+    // frame (the background, the board) are drawn once into a picture of the
+    // window's size and copied from there, one pixel to one.
+    void keepBase(const DrawList& next, int pw, int ph) {
+        if (base_ && baseW_ == pw && baseH_ == ph && baseList_.commonPrefix(next) >= baseCount_) return;
+        dropBase();
+        size_t n = next.closedPrefix(shownValid_ && pw == shownW_ && ph == shownH_ ? shown_.commonPrefix(next) : 0);
+        if (n < 3) return;  // too little that stays to be worth a picture
+        base_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        if (!base_) return;
+        SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderTarget(renderer_, base_);
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
+        SDL_RenderClear(renderer_);
+        painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
+        next.replay(*painter_, 0, n);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        baseCount_ = n;
+        baseW_ = pw;
+        baseH_ = ph;
+        baseList_ = next;
+    }
+
+    void dropBase() {
+        if (base_) SDL_DestroyTexture(base_);
+        base_ = nullptr;
+        baseCount_ = 0;
     }
 
     // Only the pixels of `area` (reference units), drawn as the whole picture would draw them there.
@@ -293,19 +333,25 @@ private:
         // pixel apart from where a whole repaint puts it.
         auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
         const float pad = 3 / scale;
-        Rect area = list.closeOver({changed.x - pad, changed.y - pad, changed.w + 2 * pad, changed.h + 2 * pad}, [&](const Rect& b) {
-            return whole(b.x * scale + ox) && whole(b.y * scale + oy) && whole(b.w * scale) && whole(b.h * scale);
-        });
+        const size_t from = base_ ? baseCount_ : 0;
+        Rect area = list.closeOver(
+            {changed.x - pad, changed.y - pad, changed.w + 2 * pad, changed.h + 2 * pad},
+            [&](const Rect& b) { return whole(b.x * scale + ox) && whole(b.y * scale + oy) && whole(b.w * scale) && whole(b.h * scale); },
+            from);
         SDL_Rect region{int(std::floor(area.x * scale + ox)) - 1, int(std::floor(area.y * scale + oy)) - 1,
                         int(std::ceil(area.w * scale)) + 3, int(std::ceil(area.h * scale)) + 3};
         SDL_Rect clip;
         if (!SDL_IntersectRect(&full, &region, &clip)) return {0, 0, 0, 0};
         SDL_RenderSetClipRect(renderer_, &clip);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
-        SDL_RenderFillRect(renderer_, &clip);
+        if (base_) {
+            SDL_RenderCopy(renderer_, base_, &clip, &clip);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
+            SDL_RenderFillRect(renderer_, &clip);
+        }
         painter_->setTransform(scale, ox, oy, clip);
-        list.replay(*painter_);
+        list.replay(*painter_, from);
         SDL_RenderSetClipRect(renderer_, nullptr);
         return clip;
     }
@@ -426,6 +472,10 @@ private:
     bool shownValid_ = false;
     int shownW_ = 0, shownH_ = 0;
     long partialFrames_ = 0;
+    SDL_Texture* base_ = nullptr;  // the picture's unchanging start, drawn once
+    size_t baseCount_ = 0;
+    int baseW_ = 0, baseH_ = 0;
+    DrawList baseList_;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
     std::unique_ptr<SettingsStore> store_;
