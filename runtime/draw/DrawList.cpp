@@ -129,4 +129,32 @@ Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& clea
     return area;
 }
 
+std::optional<std::vector<Rect>> DrawList::changedAreas(const DrawList& next) const {
+    if (commands_.size() != next.commands_.size()) return std::nullopt;
+    std::vector<Rect> areas;
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const Command& a = commands_[i];
+        const Command& b = next.commands_[i];
+        if (a == b) continue;
+        if (a.kind != b.kind) return std::nullopt;
+        Rect r = unite(a.bounds(), b.bounds());
+        // Fold in every area it touches, until it touches none.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t k = 0; k < areas.size(); ++k)
+                if (overlap(areas[k], r)) {
+                    r = unite(r, areas[k]);
+                    areas.erase(areas.begin() + long(k));
+                    merged = true;
+                    break;
+                }
+        }
+        areas.push_back(r);
+    }
+    return areas;
+}
+
 }  // namespace rt

@@ -31,6 +31,9 @@ public:
     // lists' units; an empty rectangle when nothing changed; none when the two
     // cannot be compared command by command (something was added or removed).
     std::optional<Rect> changedArea(const DrawList& next) const;
+    // The same, as separate rectangles (those that overlap merged); none when
+    // the lists cannot be compared; empty when nothing changed.
+    std::optional<std::vector<Rect>> changedAreas(const DrawList& next) const;
     // Grows `area` until no command is cut by its edge unless `cleanCut` says
     // that cutting that command draws the same pixels as drawing it whole.
     // Commands before `from` are not looked at (they are drawn from elsewhere).

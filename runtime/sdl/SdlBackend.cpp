@@ -160,17 +160,22 @@ public:
         SDL_GetRendererOutputSize(renderer_, &pw, &ph);
         // The software renderer keeps the last picture in the window's memory:
         // where the drawing pass is the same as last time, it stays as it is.
-        std::optional<Rect> changed;
-        if (software_ && !overlay_ && shownValid_ && pw == shownW_ && ph == shownH_) changed = shown_.changedArea(next);
-        if (changed && (changed->w <= 0 || changed->h <= 0)) return;  // nothing on screen moved
+        std::optional<std::vector<Rect>> changed;
+        if (software_ && !overlay_ && shownValid_ && pw == shownW_ && ph == shownH_) changed = shown_.changedAreas(next);
+        if (changed && changed->empty()) return;  // nothing on screen moved
         if (software_) keepBase(next, pw, ph);
         if (changed) {
-            const SDL_Rect region = repaint(next, *changed);
+            std::vector<SDL_Rect> regions;
+            for (const Rect& area : *changed) {
+                SDL_Rect r = repaint(next, area);
+                if (r.w > 0 && r.h > 0) regions.push_back(r);
+            }
             ++partialFrames_;
             // The software renderer draws into the window's own memory: hand
-            // the window just the part that changed instead of all of it.
+            // the window just the parts that changed instead of all of it.
             SDL_RenderFlush(renderer_);
-            if (region.w > 0 && SDL_UpdateWindowSurfaceRects(window_, &region, 1) != 0) SDL_RenderPresent(renderer_);
+            if (!regions.empty() && SDL_UpdateWindowSurfaceRects(window_, regions.data(), int(regions.size())) != 0)
+                SDL_RenderPresent(renderer_);
         } else {
             paint(next);
             SDL_RenderPresent(renderer_);
