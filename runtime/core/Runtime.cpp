@@ -181,8 +181,10 @@ void Runtime::frame(double dt) {
     scheduler_.resumeRoutines();
     const bool tweening = tweens_.activeCount() > 0;
     tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
-    quiet_ = !hadInput && !tweening && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
-             destroyQueue_.empty() && pendingScreen_.empty();
+    const bool still = !hadInput && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
+                       destroyQueue_.empty() && pendingScreen_.empty();
+    quiet_ = still && !tweening;
+    ambient_ = still && tweening && tweens_.onlyEndless();
 }
 
 void Runtime::draw(Painter& painter) { drawTree(*root_, painter); }

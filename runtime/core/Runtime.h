@@ -108,6 +108,9 @@ public:
     // True when the last frame changed nothing that shows: no input, call,
     // routine, tween, start or screen load. Such a frame need not be drawn.
     bool lastFrameQuiet() const { return quiet_; }
+    // True when the last frame changed nothing but endless pulses and blinks:
+    // such a frame may be shown at a lower rate.
+    bool lastFrameAmbient() const { return ambient_; }
     // Real seconds until something is due (a call, tween end, routine wake);
     // 0 when the next frame has work; infinity when only input can change anything.
     double nextEventIn() const;
@@ -186,6 +189,7 @@ private:
     TextField* focused_ = nullptr;
     uint64_t activationEpoch_ = 1, startsCheckedAt_ = 0;
     bool quiet_ = false;
+    bool ambient_ = false;
     bool building_ = false;
     mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;

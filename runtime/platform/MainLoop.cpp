@@ -7,11 +7,14 @@ namespace rt {
 void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
     constexpr double kMaxCatchUp = 0.25;  // after a stall, drop time rather than spiral
     constexpr int kMaxSteps = 5;
+    constexpr double kAmbientInterval = 1.0 / 30;
     double last = backend.now();
     double acc = Clock::kStep;  // draw the first frame at once
     double fpsWindowStart = last;
     int fpsFrames = 0;
     bool drawn = false, dirty = true;
+    bool moved = true;       // something other than a pulse changed since the last picture
+    double lastPresent = -1;
     while (!rt.platform().quitRequested() && !backend.closeRequested()) {
         backend.pollEvents(rt);
         double now = backend.now();
@@ -25,11 +28,18 @@ void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
             double t0 = backend.now();
             rt.frame(Clock::kStep);
             double t1 = backend.now();
-            dirty = dirty || !rt.lastFrameQuiet();
+            if (!rt.lastFrameQuiet()) {
+                dirty = true;
+                if (!rt.lastFrameAmbient()) moved = true;
+            }
             bool lastStep = acc + 1e-9 < Clock::kStep || steps == kMaxSteps;
-            // A still screen is drawn once, not sixty times a second.
-            if (lastStep && (dirty || !drawn || backend.wantsRedraw())) {
+            // A still screen is drawn once, not sixty times a second; a screen
+            // on which only a pulse or a blink moves, thirty times a second.
+            const bool due = moved || t1 - lastPresent + 1e-6 >= kAmbientInterval;
+            if (lastStep && ((dirty && due) || !drawn || backend.wantsRedraw())) {
                 backend.present(rt);
+                lastPresent = t1;
+                moved = false;
                 drawn = true;
                 dirty = false;
                 ++fpsFrames;

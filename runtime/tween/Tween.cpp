@@ -163,6 +163,16 @@ void TweenManager::step(double scaledDt, double unscaledDt) {
     std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->killed_; });
 }
 
+bool TweenManager::onlyEndless() const {
+    bool any = false;
+    for (auto& t : tweens_) {
+        if (t->killed_) continue;
+        if (t->loops_ >= 0) return false;
+        any = true;
+    }
+    return any;
+}
+
 double TweenManager::nextEventIn() const {
     double best = kInf;
     float scale = clock_.timeScale();

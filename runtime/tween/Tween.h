@@ -100,6 +100,8 @@ public:
     void killTweensOf(const Object* o);
     bool isTweening(const Object* o) const;
     size_t activeCount() const;
+    // True when tweens run and every one of them loops without end (a pulse, a blink).
+    bool onlyEndless() const;
 
     // Runtime side: advances every tween by one frame.
     void step(double scaledDt, double unscaledDt);

@@ -46,10 +46,20 @@ TEST(MainLoop, AStillScreenSleepsInsteadOfDrawing) {
 TEST(MainLoop, AnimationRunsAtSixtyFramesASecond) {
     FakeBackend b;
     rt::Runtime runtime(b.services());
-    rt::Object& o = runtime.root().createChild("spinner");
-    runtime.tweens().scale(o, 2.f, 1).loops(-1, rt::LoopType::Yoyo);
+    rt::Object& o = runtime.root().createChild("mover");
+    runtime.tweens().move(o, {500, 0, 0}, 20);  // still on its way when the run ends
     rt::runMainLoop(runtime, b);
     EXPECT_NEAR(b.presents, 600, 12);
+    EXPECT_NEAR(double(runtime.clock().frameCount()), 600, 12);
+}
+
+TEST(MainLoop, APulseAloneIsShownThirtyTimesASecondWhileTheGameRunsAtSixty) {
+    FakeBackend b;
+    rt::Runtime runtime(b.services());
+    rt::Object& o = runtime.root().createChild("glow");
+    runtime.tweens().scale(o, 2.f, 0.5).loops(-1, rt::LoopType::Yoyo);
+    rt::runMainLoop(runtime, b);
+    EXPECT_NEAR(b.presents, 300, 12);
     EXPECT_NEAR(double(runtime.clock().frameCount()), 600, 12);
 }
 
