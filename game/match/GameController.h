@@ -204,6 +204,8 @@ private:
     // and the pieces' parent transform to place pieces without a tree walk.
     mutable std::vector<rt::Vec3> tileAt_;
     size_t effectNext_ = 0;
+    std::vector<std::pair<size_t, size_t>> stacks_, stacksShown_;
+    std::vector<std::vector<PlayerController*>> laidOut_;  // per square: its pieces as last laid out  // (square, pieces) of the stacks of three or more
     mutable const rt::Object* pieceParent_ = nullptr;
     mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
     void placePiece(rt::Object& piece, rt::Vec3 world) const;

@@ -139,9 +139,13 @@ PlayerController* GameController::playerToRemoveFromTile(PlayerController* currP
 void GameController::CheckTilesContainsMorePlayer() {
     if (!cached_) cacheComponents();
     const float shift = 15 * boardUnit;
+    laidOut_.resize(tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i) {
         auto& list = tileCtl_[i]->listOfPlayer;
         const size_t n = list.size();
+        // A square whose pieces are the ones laid out last time stands as it was.
+        if (list == laidOut_[i]) continue;
+        laidOut_[i] = list;
         if (n == 0) continue;
         const rt::Vec3 at = tileAt_[i];
         if (n == 1) {
@@ -185,18 +189,22 @@ void GameController::playEffect(const rt::Picture& picture, rt::Vec3 at, rt::Col
 
 void GameController::showStackCounts() {
     if (!stackBadges) return;
-    size_t used = 0;
-    for (size_t i = 0; i < tiles.size() && used < stackBadges->childCount(); ++i) {
-        const size_t n = tileCtl_[i]->listOfPlayer.size();
-        if (n < 3) continue;
-        rt::Object& badge = stackBadges->childAt(used++);
-        const rt::Vec3 at = tileAt_[i];
+    stacks_.clear();
+    for (size_t i = 0; i < tiles.size() && stacks_.size() < stackBadges->childCount(); ++i)
+        if (const size_t n = tileCtl_[i]->listOfPlayer.size(); n >= 3) stacks_.push_back({i, n});
+    if (stacks_ == stacksShown_) return;  // the same stacks as last time: the badges stand
+    for (size_t b = 0; b < stackBadges->childCount(); ++b) {
+        rt::Object& badge = stackBadges->childAt(b);
+        if (b >= stacks_.size()) {
+            if (badge.activeSelf()) badge.setActive(false);
+            continue;
+        }
+        const rt::Vec3 at = tileAt_[stacks_[b].first];
         badge.setPosition({at.x + 18 * boardUnit, at.y - 22 * boardUnit, 0});
-        content_edits::setText(&badge, "Count", std::to_string(n));
+        content_edits::setText(&badge, "Count", std::to_string(stacks_[b].second));
         if (!badge.activeSelf()) badge.setActive(true);
     }
-    for (size_t b = used; b < stackBadges->childCount(); ++b)
-        if (stackBadges->childAt(b).activeSelf()) stackBadges->childAt(b).setActive(false);
+    stacksShown_ = stacks_;
 }
 
 void GameController::stepBack() { currentTurn = (currentTurn - 1) % numOfPlayer; }
