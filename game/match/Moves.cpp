@@ -1,5 +1,7 @@
 // Carrying out a move: finding movable pieces, entering, walking, captures,
 // laying out shared squares, and closing the move.
+#include <algorithm>
+
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/ContentEdits.h"
@@ -140,12 +142,15 @@ void GameController::CheckTilesContainsMorePlayer() {
     if (!cached_) cacheComponents();
     const float shift = 15 * boardUnit;
     laidOut_.resize(tiles.size());
+    stacks_.clear();
     for (size_t i = 0; i < tiles.size(); ++i) {
         auto& list = tileCtl_[i]->listOfPlayer;
         const size_t n = list.size();
+        if (n >= 3) stacks_.push_back({i, n});
         // A square whose pieces are the ones laid out last time stands as it was.
-        if (list == laidOut_[i]) continue;
-        laidOut_[i] = list;
+        auto& laid = laidOut_[i];
+        if (n == laid.size() && (n == 0 || std::equal(list.begin(), list.end(), laid.begin()))) continue;
+        laid = list;
         if (n == 0) continue;
         const rt::Vec3 at = tileAt_[i];
         if (n == 1) {
@@ -187,11 +192,9 @@ void GameController::playEffect(const rt::Picture& picture, rt::Vec3 at, rt::Col
     tw.fade(*image, 0.f, 0.28).delay(0.12).cosmetic().onComplete([&fx] { fx.setActive(false); });
 }
 
+// `stacks_` holds the stacks the last lay-out found.
 void GameController::showStackCounts() {
     if (!stackBadges) return;
-    stacks_.clear();
-    for (size_t i = 0; i < tiles.size() && stacks_.size() < stackBadges->childCount(); ++i)
-        if (const size_t n = tileCtl_[i]->listOfPlayer.size(); n >= 3) stacks_.push_back({i, n});
     if (stacks_ == stacksShown_) return;  // the same stacks as last time: the badges stand
     for (size_t b = 0; b < stackBadges->childCount(); ++b) {
         rt::Object& badge = stackBadges->childAt(b);
