@@ -16,7 +16,7 @@ mkdir -p "$out"
 # A throwaway settings folder, so that pictures never touch the player's saved data.
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-export XDG_DATA_HOME="$data"
+export XDG_DATA_HOME="$data" XDG_CACHE_HOME="$data/cache"
 
 shot() {
     local name="$1"; shift

@@ -109,7 +109,8 @@ public:
             store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
         }
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
-        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_);
+        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_,
+                                                platform_->temporaryFolder() / "rasters");
         if (!painter_->hasFont()) {
             // Without one, every text would be missing: the game cannot be played.
             std::fprintf(stderr,

@@ -31,8 +31,8 @@ void tintTexture(SDL_Texture* t, Color c) {
 
 }  // namespace
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log)
-    : renderer_(renderer), folder_(std::move(pictureFolder)), log_(log) {
+SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log, std::filesystem::path rasterFolder)
+    : renderer_(renderer), folder_(std::move(pictureFolder)), rasters_(std::move(rasterFolder)), log_(log) {
     if (!TTF_WasInit()) TTF_Init();
     regularFont_ = findFont(false);
     boldFont_ = findFont(true);
@@ -135,9 +135,15 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
     auto svg = folder_ / (id + ".svg");
     auto png = folder_ / (id + ".png");
     if (std::filesystem::exists(svg)) {
-        SDL_RWops* rw = SDL_RWFromFile(svg.string().c_str(), "rb");
-        if (rw) s = IMG_LoadSizedSVG_RW(rw, w, h);
-        if (rw) SDL_RWclose(rw);
+        std::ifstream in(svg, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        s = rasters_.load(id, bytes, w, h);
+        if (!s) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+            if (rw) s = IMG_LoadSizedSVG_RW(rw, w, h);
+            if (rw) SDL_RWclose(rw);
+            rasters_.store(id, bytes, w, h, s);
+        }
     } else if (std::filesystem::exists(png)) {
         s = IMG_Load(png.string().c_str());
     }

@@ -14,13 +14,15 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "RasterCache.h"
 #include "draw/Painter.h"
 
 namespace rt::sdl {
 
 class SdlPainter : public Painter {
 public:
-    SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log);
+    // `rasterFolder`: where rasterised pictures are kept between runs (empty: nowhere).
+    SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log, std::filesystem::path rasterFolder = {});
     ~SdlPainter() override;
 
     // Maps reference coordinates to pixels: p * scale + offset; nothing is
@@ -81,6 +83,7 @@ private:
 
     SDL_Renderer* renderer_;
     std::filesystem::path folder_;
+    RasterCache rasters_;
     Log& log_;
     float scale_ = 1, ox_ = 0, oy_ = 0;
     uint64_t frame_ = 0;

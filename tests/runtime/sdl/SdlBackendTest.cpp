@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "scenes/GameStart.h"
 #include "sdl/SdlBackend.h"
 #include "sdl/Limiter.h"
+#include "sdl/RasterCache.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
 #include "session/GameObj.h"
@@ -402,6 +404,37 @@ TEST_F(SdlBackendTest, RepaintingWhatChangedShowsTheSamePixelsAsAWholeRepaint) {
         for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != whole[i];
         EXPECT_EQ(differ, 0u) << w << "x" << h;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Rasters kept on disk come back exactly, and only for the same SVG bytes and size.
+TEST_F(SdlBackendTest, KeptRastersComeBackExactlyAndOnlyForTheirOwnSource) {
+    fs::create_directories(tmp);
+    rt::sdl::RasterCache cache(tmp / "rasters");
+    const int w = 300, h = 260;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = Uint32(x * 7919 + y * 104729) | 0x80000000u;
+    const std::string svg = "<svg>one</svg>";
+    cache.store("board/board", svg, w, h, s);
+    SDL_Surface* back = cache.load("board/board", svg, w, h);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->format->format, s->format->format);
+    for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<Uint8*>(back->pixels) + y * back->pitch, static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                              size_t(w) * 4),
+                  0);
+    SDL_FreeSurface(back);
+    EXPECT_EQ(cache.load("board/board", "<svg>two</svg>", w, h), nullptr);  // the picture changed
+    EXPECT_EQ(cache.load("board/board", svg, w + 1, h), nullptr);           // another size
+    // A cut-short entry is no entry.
+    for (const auto& e : fs::directory_iterator(tmp / "rasters")) fs::resize_file(e.path(), fs::file_size(e.path()) / 2);
+    EXPECT_EQ(cache.load("board/board", svg, w, h), nullptr);
+    SDL_FreeSurface(s);
 }
 
 }  // namespace
