@@ -127,13 +127,14 @@ void Runtime::post(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
 }
 
-void Runtime::runPosted() {
+bool Runtime::runPosted() {
     std::vector<std::function<void()>> due;
     {
         std::lock_guard<std::mutex> lock(postedMutex_);
         due.swap(posted_);
     }
     for (auto& fn : due) fn();
+    return !due.empty();
 }
 
 std::vector<Component*> Runtime::allComponents() const {
@@ -157,17 +158,12 @@ void Runtime::runStarts() {
 }
 
 void Runtime::frame(double dt) {
-    bool hadPosted;
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        hadPosted = !posted_.empty();
-    }
-    const bool hadInput = input_.hasPending() || hadPosted;
+    const bool hadInput = input_.hasPending();
     const size_t pendingBefore = scheduler_.pendingCount();
     const double dueIn = scheduler_.nextEventIn();
     const uint64_t epoch = activationEpoch_;
     clock_.advance(dt);
-    runPosted();
+    const bool ranPosted = runPosted();
     services_.http->poll();
     services_.reachability->poll();
     runStarts();
@@ -181,7 +177,7 @@ void Runtime::frame(double dt) {
     scheduler_.resumeRoutines();
     const bool tweening = tweens_.activeCount() > 0;
     tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
-    const bool still = !hadInput && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
+    const bool still = !hadInput && !ranPosted && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
                        destroyQueue_.empty() && pendingScreen_.empty();
     quiet_ = still && !tweening;
     ambient_ = still && tweening && tweens_.onlyEndless();

@@ -152,7 +152,8 @@ private:
     std::vector<Component*> allComponents() const;
     // Calls `fn` on every live component in tree order while it returns true.
     void visitComponents(const std::function<bool(Component&)>& fn) const;
-    void runPosted();
+    // Runs what other threads posted; true when there was any.
+    bool runPosted();
     void dispatchTap(Vec2 p);
     void applyTyping();
     void runStarts();

@@ -93,19 +93,6 @@ void DrawList::replay(Painter& p, size_t from, size_t to) const {
     }
 }
 
-std::optional<Rect> DrawList::changedArea(const DrawList& next) const {
-    if (commands_.size() != next.commands_.size()) return std::nullopt;
-    Rect area{0, 0, 0, 0};
-    for (size_t i = 0; i < commands_.size(); ++i) {
-        const Command& a = commands_[i];
-        const Command& b = next.commands_[i];
-        if (a == b) continue;
-        if (a.kind != b.kind) return std::nullopt;
-        area = unite(area, unite(a.bounds(), b.bounds()));
-    }
-    return area;
-}
-
 Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& cleanCut, size_t from) const {
     constexpr float kEps = 1e-3f;
     auto holds = [](const Rect& a, const Rect& b) {

@@ -27,12 +27,10 @@ public:
     size_t commonPrefix(const DrawList& other) const;
     // The longest start of at most `n` commands that leaves no clip open.
     size_t closedPrefix(size_t n) const;
-    // Where `next` draws differently from this list, as one rectangle in the
-    // lists' units; an empty rectangle when nothing changed; none when the two
-    // cannot be compared command by command (something was added or removed).
-    std::optional<Rect> changedArea(const DrawList& next) const;
-    // The same, as separate rectangles (those that overlap merged); none when
-    // the lists cannot be compared; empty when nothing changed.
+    // Where `next` draws differently from this list, as rectangles in the
+    // lists' units (those that overlap merged); empty when nothing changed;
+    // none when the two cannot be compared command by command (something was
+    // added or removed).
     std::optional<std::vector<Rect>> changedAreas(const DrawList& next) const;
     // Grows `area` until no command is cut by its edge unless `cleanCut` says
     // that cutting that command draws the same pixels as drawing it whole.

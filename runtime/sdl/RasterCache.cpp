@@ -1,5 +1,7 @@
 #include "RasterCache.h"
 
+#include "store/WholeFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -64,22 +66,15 @@ void RasterCache::store(const std::string& id, const std::string& svg, int w, in
     if (folder_.empty() || w * h < kMinPixels || !s || s->format->BytesPerPixel != 4 || s->w != w || s->h != h) return;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
-    const std::filesystem::path file = entry(id, svg, w, h);
-    std::filesystem::path part = file;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        Header hd;
-        hd.w = w;
-        hd.h = h;
-        hd.format = s->format->format;
-        hd.source = fnv1a(svg);
-        out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
-        for (int y = 0; y < h; ++y) out.write(static_cast<const char*>(s->pixels) + y * s->pitch, std::streamsize(w) * 4);
-        if (!out) return;
-    }
-    std::filesystem::rename(part, file, ec);  // whole entries only
+    Header hd;
+    hd.w = w;
+    hd.h = h;
+    hd.format = s->format->format;
+    hd.source = fnv1a(svg);
+    std::string bytes(reinterpret_cast<const char*>(&hd), sizeof hd);
+    bytes.reserve(sizeof hd + size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) bytes.append(static_cast<const char*>(s->pixels) + y * s->pitch, size_t(w) * 4);
+    if (!writeWholeFile(entry(id, svg, w, h), bytes)) return;  // whole entries only
     prune();
 }
 

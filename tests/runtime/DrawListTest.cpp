@@ -16,11 +16,13 @@ rt::DrawList pass(float glowAlpha, bool extra = false) {
 }
 
 TEST(DrawListTest, OnlyWhatDrawsDifferentlyIsChanged) {
-    EXPECT_EQ(pass(0.5f).changedArea(pass(0.5f)).value_or(rt::Rect{1, 1, 1, 1}).w, 0);
-    auto area = pass(0.5f).changedArea(pass(0.7f));
-    ASSERT_TRUE(area);
-    EXPECT_EQ(*area, (rt::Rect{100, 1500, 300, 200}));
-    EXPECT_FALSE(pass(0.5f).changedArea(pass(0.5f, true)));  // something added: no command-by-command answer
+    auto same = pass(0.5f).changedAreas(pass(0.5f));
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->empty());
+    auto areas = pass(0.5f).changedAreas(pass(0.7f));
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(*areas, (std::vector<rt::Rect>{{100, 1500, 300, 200}}));
+    EXPECT_FALSE(pass(0.5f).changedAreas(pass(0.5f, true)));  // something added: no command-by-command answer
 }
 
 TEST(DrawListTest, ARepaintGrowsOverWhatItWouldCutUnlessCuttingIsClean) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Runtime.h"
+#include "store/WholeFile.h"
 #include "services/share/ShareNotice.h"
 
 namespace Common::Services {
@@ -17,21 +18,6 @@ public:
     bool isDone() const override { return set; }
     bool set = false;
 };
-
-// Writes the whole file anew: to a neighbour first, then into place.
-bool writeWhole(const std::filesystem::path& file, const void* data, size_t size) {
-    std::filesystem::path tmp = file;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), std::streamsize(size));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    return !ec;
-}
 
 // Marks the flag when the routine holding it ends, however it ends.
 struct SetOnExit {
@@ -55,7 +41,7 @@ rt::Routine screenshotTo(rt::Component& host, std::filesystem::path folder, std:
     std::vector<uint8_t> png = rt.share().encodePng(image);
     image = {};
     const std::filesystem::path file = folder / ShareAppService::kScreenshotFile;
-    if (png.empty() || !writeWhole(file, png.data(), png.size())) {
+    if (png.empty() || !rt::writeWholeFile(file, {reinterpret_cast<const char*>(png.data()), png.size()})) {
         rt.log().warning("screenshot: cannot write " + file.string());
         co_return;
     }
@@ -100,7 +86,7 @@ rt::Routine ShareAppService::GetAndShareImage(rt::Component& host, std::string i
             rt.log().warning("Error while getting image :: cannot read " + source.string());
         } else {
             rt.log().info("is file path writting????" + std::to_string(bytes.size()) + " bytes");
-            writeWhole(target, bytes.data(), bytes.size());
+            rt::writeWholeFile(target, bytes);
         }
     }
     shareAndTell(rt, shareText(url), target);
