@@ -102,6 +102,11 @@ int GameController::GetCurrentPlayerNumber() const {
 
 int GameController::seatOfColour(const std::string& colour) { return GameObj::GetColorIndex(colour) + 1; }
 
+std::vector<PlayerController*>& GameController::piecesToChangeOn(int square) {
+    changedSquares_.push_back(size_t(square));
+    return tile(square).listOfPlayer;
+}
+
 std::vector<rt::Object*>& GameController::piecesOfSeat(int seat) {
     switch (seat) {
         case 1: return Player1;

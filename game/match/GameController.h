@@ -93,6 +93,8 @@ public:
         return *tileCtl_[size_t(index)];
     }
     std::vector<rt::Object*>& piecesOfSeat(int seat);
+    // The pieces listed on a square, to change: the next lay-out looks at that square again.
+    std::vector<PlayerController*>& piecesToChangeOn(int square);
     // The four pieces of the seat with this board colour, in piece order; none for other names.
     const std::vector<PlayerController*>& seatPieces(const std::string& colour) const;
 
@@ -204,8 +206,11 @@ private:
     // and the pieces' parent transform to place pieces without a tree walk.
     mutable std::vector<rt::Vec3> tileAt_;
     size_t effectNext_ = 0;
-    std::vector<std::pair<size_t, size_t>> stacks_, stacksShown_;
-    std::vector<std::vector<PlayerController*>> laidOut_;  // per square: its pieces as last laid out  // (square, pieces) of the stacks of three or more
+    std::vector<std::pair<size_t, size_t>> stacks_, stacksShown_;  // (square, pieces) of the stacks of three or more
+    std::vector<std::vector<PlayerController*>> laidOut_;  // per square: its pieces as last laid out
+    // Squares whose lists changed since the last lay-out; the first lay-out looks at every square.
+    std::vector<size_t> changedSquares_;
+    bool layOutAll_ = true;
     mutable const rt::Object* pieceParent_ = nullptr;
     mutable rt::Vec3 pieceParentAt_, pieceParentScale_{1, 1, 1};
     void placePiece(rt::Object& piece, rt::Vec3 world) const;

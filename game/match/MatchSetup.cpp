@@ -85,7 +85,7 @@ void GameController::initPlayers() {
             piece->setActive(true);
             if (rt::Object* ind = piece->child("Indicator")) ind->setActive(false);
             auto* pc = piece->get<PlayerController>();
-            tile(pc->boardPoint).listOfPlayer.push_back(pc);
+            piecesToChangeOn(pc->boardPoint).push_back(pc);
             pc->setGameController(this);
         }
         if (i < dices.size()) dices[i]->get<DiceController>()->gameController = this;

@@ -79,7 +79,7 @@ void GameController::setPlayerToOrigin(PlayerController* player) {
     player->activated = true;
     PlayerController* entry = playerToRemoveFromTile(player);
     player->boardPoint = player->startAt;
-    if (entry) tile(player->startAt).listOfPlayer.push_back(entry);
+    if (entry) piecesToChangeOn(player->startAt).push_back(entry);
     if (audio()) audio()->PlayActiveSound();
     playAnimationToOrigin(player);
 }
@@ -109,7 +109,7 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
     if (player->score >= 51) player->isAtFinalPath = true;
     if (player->score == 56) player->atFinalHome = true;
     player->boardPoint = player->squareAtScore(player->score);
-    if (entry) tile(player->boardPoint).listOfPlayer.push_back(entry);
+    if (entry) piecesToChangeOn(player->boardPoint).push_back(entry);
     if (observer) observer->onStep(*player);
     playAnimationOfMove(player, player->boardPoint, k, prev);
 }
@@ -127,7 +127,7 @@ void GameController::playAnimationOfMove(PlayerController* p, int currBoardPt, i
 }
 
 PlayerController* GameController::playerToRemoveFromTile(PlayerController* currPlayer) {
-    auto& list = tile(currPlayer->boardPoint).listOfPlayer;
+    auto& list = piecesToChangeOn(currPlayer->boardPoint);
     for (auto it = list.begin(); it != list.end(); ++it) {
         if ((*it)->playerNumber == currPlayer->playerNumber && (*it)->pieceNumber == currPlayer->pieceNumber) {
             PlayerController* found = *it;
@@ -142,14 +142,22 @@ void GameController::CheckTilesContainsMorePlayer() {
     if (!cached_) cacheComponents();
     const float shift = 15 * boardUnit;
     laidOut_.resize(tiles.size());
-    stacks_.clear();
-    for (size_t i = 0; i < tiles.size(); ++i) {
+    if (layOutAll_) {
+        layOutAll_ = false;
+        changedSquares_.resize(tiles.size());
+        for (size_t i = 0; i < tiles.size(); ++i) changedSquares_[i] = i;
+    }
+    // Squares are laid out in board order, whatever order their lists changed in.
+    std::sort(changedSquares_.begin(), changedSquares_.end());
+    changedSquares_.erase(std::unique(changedSquares_.begin(), changedSquares_.end()), changedSquares_.end());
+    bool stacksMoved = false;
+    for (size_t i : changedSquares_) {
         auto& list = tileCtl_[i]->listOfPlayer;
         const size_t n = list.size();
-        if (n >= 3) stacks_.push_back({i, n});
         // A square whose pieces are the ones laid out last time stands as it was.
         auto& laid = laidOut_[i];
         if (n == laid.size() && (n == 0 || std::equal(list.begin(), list.end(), laid.begin()))) continue;
+        stacksMoved = stacksMoved || n >= 3 || laid.size() >= 3;
         laid = list;
         if (n == 0) continue;
         const rt::Vec3 at = tileAt_[i];
@@ -172,6 +180,12 @@ void GameController::CheckTilesContainsMorePlayer() {
             if (o.localPosition.x < before.localPosition.x) o.setSiblingIndex(before.siblingIndex() + 1);
         }
         for (size_t k = 0; k < n; ++k) placePiece(list[k]->object(), {at.x - a * float(2 * k + 2) + a + shift, at.y, 0});
+    }
+    changedSquares_.clear();
+    if (stacksMoved) {
+        stacks_.clear();
+        for (size_t i = 0; i < laidOut_.size(); ++i)
+            if (laidOut_[i].size() >= 3) stacks_.push_back({i, laidOut_[i].size()});
     }
     showStackCounts();
 }
@@ -252,7 +266,7 @@ bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
     for (auto it = square.listOfPlayer.begin(); it != square.listOfPlayer.end(); ++it) {
         PlayerController* victim = *it;
         if (victim->playerNumber == p->playerNumber) continue;
-        square.listOfPlayer.erase(it);
+        piecesToChangeOn(p->boardPoint).erase(it);
         if (audio()) audio()->PlayKillSound();
         playEffect(burst, squareAt(p->boardPoint), {1, 1, 1, 1});
         walkingBack_.push_back(victim);
@@ -273,7 +287,7 @@ void GameController::playAnimationBackToHome(PlayerController* q) {
     }
     q->activated = false;
     q->boardPoint = q->homeAt;
-    tile(q->homeAt).listOfPlayer.push_back(q);
+    piecesToChangeOn(q->homeAt).push_back(q);
     std::erase(walkingBack_, q);
     q->score = 0;
     q->object().localScale = {1, 1, 1};

@@ -53,9 +53,11 @@ void Object::setSiblingIndex(int p) {
 }
 
 bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    const uint64_t epoch = rt_->activationEpoch();
+    if (activeCheckedAt_ == epoch) return activeCached_;
+    activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+    activeCheckedAt_ = epoch;
+    return activeCached_;
 }
 
 void Object::setActive(bool on) {

@@ -1,6 +1,7 @@
 #pragma once
 // A named node of the screen tree. Children are drawn in order (later on
 // top); hidden objects neither draw, update nor take taps.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Image* image_ = nullptr;
     bool active_ = true;
+    // activeInHierarchy as of the runtime's activation epoch: asked far more often than anything is shown or hidden.
+    mutable bool activeCached_ = false;
+    mutable uint64_t activeCheckedAt_ = 0;
     bool survives_ = false;
     bool destroyPending_ = false;
 };

@@ -138,4 +138,27 @@ TEST(ObjectTree, PathsSiblingOrderAndTransforms) {
     EXPECT_TRUE(c.activeSelf());
 }
 
+// Activity is remembered between changes: every show or hide anywhere above must still be seen.
+TEST_F(ScreenTest, ActivityFollowsEveryChangeAboveAfterItWasAsked) {
+    rt::Object& a = runtime.root().createChild("A");
+    rt::Object& b = a.createChild("B");
+    rt::Object& c = b.createChild("C");
+    EXPECT_TRUE(c.activeInHierarchy());
+    a.setActive(false);
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_FALSE(b.activeInHierarchy());
+    rt::Object& late = b.createChild("Late");  // made under a hidden parent
+    EXPECT_FALSE(late.activeInHierarchy());
+    b.setActive(false);
+    a.setActive(true);
+    EXPECT_FALSE(c.activeInHierarchy());  // B is still hidden
+    EXPECT_TRUE(a.activeInHierarchy());
+    b.setActive(true);
+    EXPECT_TRUE(c.activeInHierarchy());
+    EXPECT_TRUE(late.activeInHierarchy());
+    c.setActive(false);
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_TRUE(b.activeInHierarchy());
+}
+
 }  // namespace

@@ -36,13 +36,13 @@ protected:
     // Puts a piece at a score (-1: back in its yard), keeping the square lists
     // right, and lays the squares out as the end of a move would.
     void place(PlayerController& p, int score) {
-        for (rt::Object* t : gc().tiles) std::erase(t->get<TileController>()->listOfPlayer, &p);
+        for (size_t i = 0; i < gc().tiles.size(); ++i) std::erase(gc().piecesToChangeOn(int(i)), &p);
         p.activated = score >= 0;
         p.score = std::max(0, score);
         p.isAtFinalPath = score >= 51;
         p.atFinalHome = score == 56;
         p.boardPoint = p.expectedSquare();
-        tile(p.boardPoint).listOfPlayer.push_back(&p);
+        gc().piecesToChangeOn(p.boardPoint).push_back(&p);
         p.object().setPosition(gc().tiles[size_t(p.boardPoint)]->position());
         gc().CheckTilesContainsMorePlayer();
     }

@@ -62,7 +62,7 @@ TEST_F(BoardTest, AWalkOfTwelveNeverTouchesTheSquareBeforeItsStart) {
 TEST_F(BoardTest, ACapturedPieceWalksBackOverTheWrap) {
     PlayerController& q = piece("RED", 0);
     place(q, 39);  // square 0
-    std::erase(tile(0).listOfPlayer, &q);
+    std::erase(gc().piecesToChangeOn(0), &q);
     gc().playAnimationBackToHome(&q);  // each step heads for the square before
     EXPECT_EQ(q.boardPoint, 51);
     EXPECT_EQ(q.score, 38);
