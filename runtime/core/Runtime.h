@@ -147,8 +147,6 @@ public:
     void destroyLater(Object& o);
     // Something was shown, hidden, enabled or disabled: pending starts may now run.
     void activationChanged() { ++activationEpoch_; }
-    // Counts every show, hide, enable and disable: cached activity is good while it stands.
-    uint64_t activationEpoch() const { return activationEpoch_; }
 
 private:
     std::vector<Component*> allComponents() const;

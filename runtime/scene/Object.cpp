@@ -5,7 +5,8 @@
 
 namespace rt {
 
-Object::Object(Runtime& rt, std::string name, Object* parent) : rt_(&rt), name_(std::move(name)), parent_(parent) {}
+Object::Object(Runtime& rt, std::string name, Object* parent)
+    : rt_(&rt), name_(std::move(name)), parent_(parent), inHierarchy_(!parent || parent->inHierarchy_) {}
 
 Object::~Object() = default;
 
@@ -52,20 +53,22 @@ void Object::setSiblingIndex(int p) {
     s.insert(s.begin() + to, std::move(self));
 }
 
-bool Object::activeInHierarchy() const {
-    const uint64_t epoch = rt_->activationEpoch();
-    if (activeCheckedAt_ == epoch) return activeCached_;
-    activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeCheckedAt_ = epoch;
-    return activeCached_;
-}
-
 void Object::setActive(bool on) {
     if (active_ == on) return;
-    bool was = activeInHierarchy();
+    const bool was = inHierarchy_;
     active_ = on;
     rt_->activationChanged();
-    if (activeInHierarchy() != was) notifyActiveChange(was);
+    const bool now = on && (!parent_ || parent_->inHierarchy_);
+    if (now == was) return;
+    // Every flag below is right before the first onEnable or onDisable runs.
+    setInHierarchy(now);
+    notifyActiveChange(was);
+}
+
+void Object::setInHierarchy(bool on) {
+    inHierarchy_ = on;
+    for (auto& c : children_)
+        if (c->active_) c->setInHierarchy(on);
 }
 
 void Object::notifyActiveChange(bool wasActive) {

@@ -1,7 +1,6 @@
 #pragma once
 // A named node of the screen tree. Children are drawn in order (later on
 // top); hidden objects neither draw, update nor take taps.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +42,7 @@ public:
     void setSiblingIndex(int p);
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return inHierarchy_; }
     // Shows or hides this object and, with it, everything below it.
     void setActive(bool on);
 
@@ -91,6 +90,7 @@ private:
     friend class Runtime;
     void attach(std::unique_ptr<Component> c);
     void notifyActiveChange(bool wasActive);
+    void setInHierarchy(bool on);
     // Screen position and scale of this object in one walk up the tree.
     void worldTransform(Vec3& position, Vec3& scale) const;
     std::unique_ptr<Object> detachChild(Object* child);
@@ -102,9 +102,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Image* image_ = nullptr;
     bool active_ = true;
-    // activeInHierarchy as of the runtime's activation epoch: asked far more often than anything is shown or hidden.
-    mutable bool activeCached_ = false;
-    mutable uint64_t activeCheckedAt_ = 0;
+    // Active here and in every parent: asked far more often than anything is
+    // shown or hidden, so it is kept up to date by setActive instead.
+    bool inHierarchy_ = true;
     bool survives_ = false;
     bool destroyPending_ = false;
 };
