@@ -214,18 +214,19 @@ double Runtime::nextEventIn() const {
 }
 
 namespace {
-// The top-most image under the point is the last one drawn: walk in drawing order.
-void hitWalk(Object& o, Vec2 p, Object*& hit) {
-    if (!o.activeSelf()) return;
-    if (Image* img = o.image(); img && img->enabled() && img->raycastTarget && o.worldRect().contains(p)) hit = &o;
-    for (size_t i = 0; i < o.childCount(); ++i) hitWalk(o.childAt(i), p, hit);
+// The top-most image under the point is the last one drawn: walking the
+// drawing order backwards, the first image that holds the point.
+Object* hitWalk(Object& o, Vec2 p) {
+    if (!o.activeSelf()) return nullptr;
+    for (size_t i = o.childCount(); i-- > 0;)
+        if (Object* hit = hitWalk(o.childAt(i), p)) return hit;
+    if (Image* img = o.image(); img && img->enabled() && img->raycastTarget && o.worldRect().contains(p)) return &o;
+    return nullptr;
 }
 }  // namespace
 
 Object* Runtime::hitTest(Vec2 p) {
-    Object* hit = nullptr;
-    hitWalk(*root_, p, hit);
-    return hit;
+    return hitWalk(*root_, p);
 }
 
 void Runtime::dispatchTap(Vec2 p) {
