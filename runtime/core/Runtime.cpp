@@ -205,10 +205,10 @@ double Runtime::nextEventIn() const {
             if (c->awoken_ && c->isActiveAndEnabled()) return 0;
     double best = std::min(scheduler_.nextEventIn(), tweens_.nextEventIn());
     float scale = clock_.timeScale();
+    // Most updaters have nothing timed: ask that first, it is the cheaper question.
     for (Component* c : updaters_) {
-        if (!c->isActiveAndEnabled()) continue;
-        double n = c->nextEventIn();
-        if (n < kInf) best = std::min(best, scale > 0 ? n / scale : kInf);
+        const double n = c->nextEventIn();
+        if (n < kInf && c->isActiveAndEnabled()) best = std::min(best, scale > 0 ? n / scale : kInf);
     }
     return best;
 }

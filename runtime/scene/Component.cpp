@@ -16,7 +16,6 @@ void Component::setEnabled(bool on) {
     else onDisable();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::invoke(const std::string& name, double delay) { runtime().scheduler().invoke(this, name, delay); }
 void Component::cancelInvoke(const std::string& name) { runtime().scheduler().cancelInvoke(this, name); }

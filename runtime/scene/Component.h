@@ -29,7 +29,7 @@ public:
     // Turns per-frame updates and taps on or off, with onEnable/onDisable.
     void setEnabled(bool on);
     // Enabled and on an object that is shown with all its parents.
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;  // defined beside Object, which it reads
 
     // Lifecycle, in the order the runtime calls them.
     virtual void awake() {}           // once, after the screen's objects exist

@@ -109,4 +109,6 @@ private:
     bool destroyPending_ = false;
 };
 
+inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
 }  // namespace rt
