@@ -17,18 +17,14 @@ std::string describe(const PlayerController& p) {
 }
 
 // Every piece on a square of n pieces is drawn at 1/n + 0.3 of its size, a lone one at 1.
-std::string checkSizes(GameController& gc) {
-    for (size_t i = 0; i < gc.tiles.size(); ++i) {
-        const auto& list = gc.tile(int(i)).listOfPlayer;
-        if (list.empty()) continue;
-        const float expected = list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
-        for (const PlayerController* p : list) {
-            const rt::Vec3 s = p->object().localScale;
-            if (std::abs(s.x - expected) > 1e-3f || std::abs(s.y - expected) > 1e-3f) {
-                char size[64];
-                std::snprintf(size, sizeof size, "%.3f x %.3f, not %.3f", s.x, s.y, expected);
-                return describe(*p) + " is drawn at " + size + " on a square of " + std::to_string(list.size()) + " pieces";
-            }
+std::string checkSizes(const std::vector<PlayerController*>& list) {
+    const float expected = list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
+    for (const PlayerController* p : list) {
+        const rt::Vec3 s = p->object().localScale;
+        if (std::abs(s.x - expected) > 1e-3f || std::abs(s.y - expected) > 1e-3f) {
+            char size[64];
+            std::snprintf(size, sizeof size, "%.3f x %.3f, not %.3f", s.x, s.y, expected);
+            return describe(*p) + " is drawn at " + size + " on a square of " + std::to_string(list.size()) + " pieces";
         }
     }
     return {};
@@ -38,29 +34,43 @@ std::string checkSizes(GameController& gc) {
 
 std::string checkBoardInvariants(GameController& gc) {
     // One pass over the squares: where each of the sixteen pieces is listed, and how often.
-    const PlayerController* pieces[16] = {};
+    // Colours are looked up once per seat, not once per piece: this runs after every event.
+    PlayerController* pieces[16] = {};
+    bool inPlay[4] = {};
+    for (int seat = 0; seat < 4; ++seat) {
+        const std::string& colour = GameObj::COLORS[size_t(seat)];
+        const auto& seatPieces = gc.seatPieces(colour);
+        for (size_t n = 0; n < 4 && n < seatPieces.size(); ++n) pieces[seat * 4 + int(n)] = seatPieces[n];
+        inPlay[seat] = std::find(gc.playerColor.begin(), gc.playerColor.end(), colour) != gc.playerColor.end();
+    }
     int count[16] = {}, square[16] = {};
-    for (int seat = 0; seat < 4; ++seat)
-        for (int n = 0; n < 4; ++n) pieces[seat * 4 + n] = gc.getPlayer(n, GameObj::COLORS[size_t(seat)]);
-    for (size_t i = 0; i < gc.tiles.size(); ++i)
-        for (const PlayerController* p : gc.tile(int(i)).listOfPlayer) {
-            const PlayerController* const* at = std::find(std::begin(pieces), std::end(pieces), p);
+    // A walk lays squares out as it goes; sizes hold once no piece is on its way.
+    // They are looked at in the same pass, and reported after everything else.
+    const bool sizesHold = !gc.moveInProgress();
+    std::string wrongSize;
+    for (size_t i = 0; i < gc.tiles.size(); ++i) {
+        const auto& list = gc.tile(int(i)).listOfPlayer;
+        if (list.empty()) continue;
+        for (const PlayerController* p : list) {
+            PlayerController* const* at = std::find(std::begin(pieces), std::end(pieces), p);
             if (at == std::end(pieces)) return "square " + std::to_string(i) + " lists something that is not a piece";
             size_t k = size_t(at - std::begin(pieces));
             ++count[k];
             square[k] = int(i);
         }
+        if (sizesHold && wrongSize.empty()) wrongSize = checkSizes(list);
+    }
     for (int seat = 1; seat <= 4; ++seat) {
-        bool inPlay = std::find(gc.playerColor.begin(), gc.playerColor.end(), GameObj::COLORS[size_t(seat - 1)]) != gc.playerColor.end();
         // A seat taken out of the match (its display hidden) has its pieces off the board.
-        const bool removed = inPlay && !gc.isComputer && size_t(seat - 1) < gc.bgHubs.size() && !gc.bgHubs[size_t(seat - 1)]->activeSelf();
+        const bool removed = inPlay[seat - 1] && !gc.isComputer && size_t(seat - 1) < gc.bgHubs.size() &&
+                             !gc.bgHubs[size_t(seat - 1)]->activeSelf();
         for (int n = 0; n < 4; ++n) {
-            PlayerController* found = gc.getPlayer(n, GameObj::COLORS[size_t(seat - 1)]);
+            PlayerController* found = pieces[(seat - 1) * 4 + n];
             if (!found) continue;
             PlayerController& p = *found;
             const int listed = count[(seat - 1) * 4 + n];
             const int listedOn = listed ? square[(seat - 1) * 4 + n] : -1;
-            if (!inPlay || removed) {
+            if (!inPlay[seat - 1] || removed) {
                 if (listed) return describe(p) + " is on the board but its seat is not in play";
                 continue;
             }
@@ -78,7 +88,5 @@ std::string checkBoardInvariants(GameController& gc) {
             if (listedOn != p.boardPoint) return describe(p) + " is listed on square " + std::to_string(listedOn);
         }
     }
-    // A walk lays squares out as it goes; sizes hold once no piece is on its way.
-    if (!gc.moveInProgress()) return checkSizes(gc);
-    return {};
+    return wrongSize;
 }
