@@ -54,6 +54,27 @@ void BM_BusyFrameSoftware(benchmark::State& state) {
     state.SetLabel(backend->rendererName());
 }
 
+// One frame while the player thinks over a roll: only the seat marks pulse,
+// so only they are drawn again. This is what the idle CPU figure is made of.
+void BM_PulseFrameSoftware(benchmark::State& state) {
+    auto backend = openOffscreen(state);
+    if (!backend) return;
+    rt::Runtime runtime(backend->services(), 7);
+    openMatch(runtime);
+    for (int i = 0; i < 60 * 3; ++i) {  // the curtain lifts and the first roll waits
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+    }
+    if (!runtime.tweens().onlyEndless()) state.SkipWithError("more than the pulse moves");
+    backend->present(runtime);
+    for (auto _ : state) {
+        runtime.frame(rt::Clock::kStep);
+        backend->present(runtime);
+        runtime.endFrame();
+    }
+    state.SetLabel(backend->rendererName());
+}
+
 // From nothing to the first presented frame of the match: window, renderer,
 // audio, content, pictures rasterised.
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -71,5 +92,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PulseFrameSoftware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif

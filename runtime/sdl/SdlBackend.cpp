@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -69,6 +70,13 @@ public:
         }
         if (!options_.offscreen) SDL_SetWindowMinimumSize(window_, 270, 480);
         bool software = options_.softwareRenderer || options_.offscreen;
+        if (!software && !mayHaveGpu()) {
+            // Without a GPU, GL could only be drawn by the CPU; asking it which
+            // would load a software rasteriser that stays in memory (tens of MB).
+            log_.info("video: no GPU device found; drawing without GL");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            software = true;
+        }
         if (!software) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             vsync_ = renderer_ != nullptr;
@@ -246,6 +254,17 @@ public:
     }
 
 private:
+    // False when this machine plainly has no GPU: on Linux every GPU driver
+    // makes device nodes under /dev/dri (NVIDIA's own also /dev/nvidia0).
+    static bool mayHaveGpu() {
+#ifdef __linux__
+        std::error_code ec;
+        return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+        return true;
+#endif
+    }
+
     // True when the renderer's GL implementation is a CPU rasteriser.
     bool rasterisesInSoftware() {
         SDL_RendererInfo info;
