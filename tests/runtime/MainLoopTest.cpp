@@ -61,6 +61,7 @@ TEST(MainLoop, APulseAloneIsShownThirtyTimesASecondWhileTheGameRunsAtSixty) {
     rt::runMainLoop(runtime, b);
     EXPECT_NEAR(b.presents, 300, 12);
     EXPECT_NEAR(double(runtime.clock().frameCount()), 600, 12);
+    EXPECT_LT(b.waits, 400);  // it wakes for each picture, not for every step in between
 }
 
 TEST(MainLoop, AStallIsCaughtUpInAFewStepsThenDropped) {
