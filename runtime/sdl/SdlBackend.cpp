@@ -12,6 +12,7 @@
 #include "SdlPainter.h"
 #include "SdlPlatform.h"
 #include "SdlShare.h"
+#include "WindowPlace.h"
 #include "draw/DrawList.h"
 #include "SdlSound.h"
 #include "scene/Button.h"
@@ -27,6 +28,12 @@ class Backend final : public SdlBackend {
 public:
     explicit Backend(const BackendOptions& o) : options_(o), overlay_(o.overlay) {}
     ~Backend() override {
+        if (window_ && store_ && !options_.offscreen) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            WindowPlace last{windowed_.w, windowed_.h, windowed_.x, windowed_.y, true, full};
+            last.write(*store_);
+            if (store_->dirty() && !store_->flush()) log_.warning("settings: the window's place could not be saved");
+        }
         dropBase();
         painter_.reset();
         sound_.reset();
@@ -49,7 +56,25 @@ public:
             return false;
         }
         IMG_Init(IMG_INIT_PNG);
+        platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
+        if (!options_.settingsFolder.empty())
+            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_, SdlPlatform::syncFile);
+        else if (options_.offscreen)
+            store_ = std::make_unique<MemoryStore>();
+        else {
+            const std::filesystem::path file = platform_->persistentFolder() / "settings.json";
+            if (!platform_->settingsProblem().empty())
+                log_.warning("settings: " + platform_->settingsProblem() + "; they go to " + file.string() +
+                             " and will not be kept");
+            store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
+        }
+        // A real window opens where the last one closed, unless the command line sets its size.
+        if (!options_.offscreen) place_ = WindowPlace::read(*store_, *platform_, log_);
         int w = options_.width, h = options_.height;
+        if ((w <= 0 || h <= 0) && place_.width > 0) {
+            w = place_.width;
+            h = place_.height;
+        }
         if (w <= 0 || h <= 0) {
             if (options_.offscreen) {
                 w = int(kRefW);
@@ -63,12 +88,22 @@ public:
             }
         }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
-        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (place_.hasPosition && onSomeDisplay(place_.x, place_.y, w, h)) {
+            x = place_.x;
+            y = place_.y;
+        }
+        windowed_ = {x, y, w, h};
+        window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
         if (!window_) {
             std::fprintf(stderr, "ludo: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
-        if (!options_.offscreen) SDL_SetWindowMinimumSize(window_, 270, 480);
+        if (!options_.offscreen) {
+            SDL_SetWindowMinimumSize(window_, 270, 480);
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            if (place_.fullscreen) toggleFullscreen();
+        }
         bool software = options_.softwareRenderer || options_.offscreen;
         if (!software && !mayHaveGpu()) {
             // Without a GPU, GL could only be drawn by the CPU; asking it which
@@ -104,18 +139,6 @@ public:
         }
         log_.info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
                           (vsync_ ? " with vsync" : ", frames capped by the loop"));
-        platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
-        if (!options_.settingsFolder.empty())
-            store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_, SdlPlatform::syncFile);
-        else if (options_.offscreen)
-            store_ = std::make_unique<MemoryStore>();
-        else {
-            const std::filesystem::path file = platform_->persistentFolder() / "settings.json";
-            if (!platform_->settingsProblem().empty())
-                log_.warning("settings: " + platform_->settingsProblem() + "; they go to " + file.string() +
-                             " and will not be kept");
-            store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
-        }
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_,
                                                 platform_->temporaryFolder() / "rasters");
@@ -449,6 +472,11 @@ private:
                     redraw_ = true;
                     shownValid_ = false;
                 }
+                if ((e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+                    !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+                    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+                    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(rt, true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(rt, false);
                 break;
@@ -490,7 +518,19 @@ private:
     BackendOptions options_;
     Log log_;  // the back end's own lines (window, sound, pictures); it lives as long as its services
     SDL_Window* window_ = nullptr;
-    SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
+    SDL_Rect windowed_{0, 0, 0, 0};  // where the window is, or was before full screen
+    WindowPlace place_;                // where it was when the last run closed
+
+    // True when the rectangle's centre is on one of the displays: a window
+    // saved on a screen that is gone opens centred instead.
+    static bool onSomeDisplay(int x, int y, int w, int h) {
+        SDL_Point centre{x + w / 2, y + h / 2};
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&centre, &b)) return true;
+        }
+        return false;
+    }
     std::string glRenderer_;
     bool software_ = false;   // the renderer draws into the window's memory, which keeps the last picture
     DrawList shown_;          // what the window shows, as drawn

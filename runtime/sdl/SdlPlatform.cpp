@@ -1,5 +1,7 @@
 #include "SdlPlatform.h"
 
+#include "platform/ContentFolder.h"
+
 #include <fstream>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -7,9 +9,6 @@
 #include <unistd.h>
 #endif
 
-#ifndef LUDO_CONTENT_DIR
-#define LUDO_CONTENT_DIR "content"
-#endif
 
 namespace rt::sdl {
 
@@ -44,14 +43,12 @@ SdlPlatform::SdlPlatform(const std::string& organisation, const std::string& app
         settingsProblem_ = std::string("the user data folder cannot be made (") + SDL_GetError() + ")";
         persistent_ = Platform::temporaryFolder();
     }
-    // Content beside the program when installed, else the source tree it was built from.
-    content_ = LUDO_CONTENT_DIR;
+    std::filesystem::path programFolder;
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path beside = std::filesystem::path(base) / "content";
+        programFolder = base;
         SDL_free(base);
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside / "pictures", ec)) content_ = beside;
     }
+    content_ = findContentFolder(programFolder);
 }
 
 bool SdlPlatform::openUrl(const std::string& url) {
