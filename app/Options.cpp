@@ -84,7 +84,11 @@ const char* usageText() {
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
            "  --version               print the version and exit\n"
-           "  --help, -h              print this help and exit\n";
+           "  --help, -h              print this help and exit\n"
+           "\n"
+           "Settings, from the environment first, then the settings file in the user's data folder:\n"
+           "  LUDO_SERVER_URL, LUDO_PING_ADDRESS, LUDO_STORE_URL   where the online services go (127.0.0.1)\n"
+           "  LUDO_WINDOW_SIZE=WxH, LUDO_FULLSCREEN=1|0           the window; otherwise as it last closed\n";
 }
 
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error) {

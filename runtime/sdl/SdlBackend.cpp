@@ -139,6 +139,7 @@ public:
         }
         log_.info(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", renderer " + rendererName_ +
                           (vsync_ ? " with vsync" : ", frames capped by the loop"));
+        log_.info("content: " + platform_->readOnlyFolder().string());
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
         painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_,
                                                 platform_->temporaryFolder() / "rasters");

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and checks it as a desktop would:
+# the menu entry and the metainfo validate, the installed program, moved with
+# its prefix and run from another folder, finds its own content and renders
+# the board; then the Debian package is built and its contents checked.
+#   tools/check-install.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "${1:?usage: check-install.sh BUILD_DIR}" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/first" >/dev/null
+mv "$work/first" "$work/prefix"  # wherever the prefix ends up, the program finds its content
+prefix="$work/prefix"
+desktop-file-validate "$prefix"/share/applications/org.ludostudio.Ludo.desktop
+appstreamcli validate --no-net "$prefix"/share/metainfo/org.ludostudio.Ludo.metainfo.xml >/dev/null ||
+    fail "the metainfo does not validate: $(appstreamcli validate --no-net "$prefix"/share/metainfo/*.xml)"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/org.ludostudio.Ludo.svg" ] || fail "no icon"
+
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+    "$prefix/bin/ludo" --headless --mode computer --seats 4 --step 3 --size 270x480 --screenshot board.png) \
+    2>"$work/log" || { cat "$work/log" >&2; fail "the installed program did not render the board"; }
+grep -q "content: $prefix/share/ludo" "$work/log" || { cat "$work/log" >&2; fail "the installed program read content from elsewhere"; }
+! grep -q "missing or broken" "$work/log" || { cat "$work/log" >&2; fail "a picture is missing from the installation"; }
+[ "$(head -c 8 "$work/elsewhere/board.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "board.png is no PNG"
+
+(cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack could not make the package"
+deb=$(ls "$work"/deb/ludo_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no ludo_*.deb was made"
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/ludo ./usr/share/applications/org.ludostudio.Ludo.desktop ./usr/share/metainfo/org.ludostudio.Ludo.metainfo.xml \
+         ./usr/share/ludo/pictures/board/board.svg ./usr/share/ludo/sounds/dice.ogg ./usr/share/ludo/data/ads.json; do
+    grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer libcurl fonts-noto-core; do
+    grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
+done
+echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board rendered from $prefix"
