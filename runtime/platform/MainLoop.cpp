@@ -7,7 +7,7 @@ namespace rt {
 void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
     constexpr double kMaxCatchUp = 0.25;  // after a stall, drop time rather than spiral
     constexpr int kMaxSteps = 5;
-    constexpr double kAmbientInterval = 1.0 / 30;
+    constexpr double kAmbientInterval = 1.0 / 24;  // a slow pulse is as smooth at film rate
     double last = backend.now();
     double acc = Clock::kStep;  // draw the first frame at once
     double fpsWindowStart = last;
@@ -34,7 +34,7 @@ void runMainLoop(Runtime& rt, Backend& backend, FrameStats* stats) {
             }
             bool lastStep = acc + 1e-9 < Clock::kStep || steps == kMaxSteps;
             // A still screen is drawn once, not sixty times a second; a screen
-            // on which only a pulse or a blink moves, thirty times a second.
+            // on which only a pulse or a blink moves, twenty-four times a second.
             const bool due = moved || t1 - lastPresent + 1e-6 >= kAmbientInterval;
             if (lastStep && ((dirty && due) || !drawn || backend.wantsRedraw())) {
                 backend.present(rt);

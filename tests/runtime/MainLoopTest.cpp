@@ -53,13 +53,13 @@ TEST(MainLoop, AnimationRunsAtSixtyFramesASecond) {
     EXPECT_NEAR(double(runtime.clock().frameCount()), 600, 12);
 }
 
-TEST(MainLoop, APulseAloneIsShownThirtyTimesASecondWhileTheGameRunsAtSixty) {
+TEST(MainLoop, APulseAloneIsShownTwentyFourTimesASecondWhileTheGameRunsAtSixty) {
     FakeBackend b;
     rt::Runtime runtime(b.services());
     rt::Object& o = runtime.root().createChild("glow");
     runtime.tweens().scale(o, 2.f, 0.5).loops(-1, rt::LoopType::Yoyo);
     rt::runMainLoop(runtime, b);
-    EXPECT_NEAR(b.presents, 300, 12);
+    EXPECT_NEAR(b.presents, 240, 12);
     EXPECT_NEAR(double(runtime.clock().frameCount()), 600, 12);
     EXPECT_LT(b.waits, 400);  // it wakes for each picture, not for every step in between
 }
