@@ -189,7 +189,8 @@ void Runtime::endFrame() {
     scheduler_.resumeEndOfFrame();
     finishDestroys();
     if (!pendingScreen_.empty()) performScreenLoad(std::string(pendingScreen_));
-    if (store_->dirty() && !store_->flush()) log_.warning("settings could not be saved; will retry");
+    // The store says why a save failed; it tries again with the next change.
+    if (store_->dirty()) store_->flushNewChanges();
 }
 
 double Runtime::nextEventIn() const {

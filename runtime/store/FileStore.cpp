@@ -1,6 +1,7 @@
 #include "store/FileStore.h"
 
 #include <fstream>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -12,9 +13,19 @@ FileStore::FileStore(std::filesystem::path file, Log& log, Sync sync) : file_(st
     load();
 }
 
+namespace {
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // settings are a few hundred bytes
+constexpr size_t kMaxTextBytes = 4096;              // no name or address is longer
+}  // namespace
+
 void FileStore::load() {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
+    const std::uintmax_t bytes = std::filesystem::file_size(file_, ec);
+    if (ec || bytes > kMaxFileBytes) {
+        keepAside(ec ? "cannot be measured" : "is too large to be settings");
+        return;
+    }
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         log_.warning("settings: cannot read " + file_.string() + "; starting with empty settings");
@@ -24,20 +35,47 @@ void FileStore::load() {
     text << in.rdbuf();
     json doc = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
-        log_.warning("settings: " + file_.string() + " is corrupt; starting with empty settings");
+        keepAside("is corrupt");
         return;
     }
     std::map<std::string, Value> values;
+    std::vector<std::string> dropped;
     for (auto& [key, v] : doc["values"].items()) {
-        if (v.is_string()) {
+        if (key.size() > kMaxTextBytes) {
+            dropped.push_back(key.substr(0, 32) + "...");
+        } else if (v.is_string() && v.get_ref<const std::string&>().size() <= kMaxTextBytes) {
             values[key] = v.get<std::string>();
         } else if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX) {
             values[key] = int32_t(v.get<int64_t>());
         } else {
-            log_.warning("settings: ignoring key '" + key + "' of unexpected type");
+            dropped.push_back(key);
         }
     }
+    if (!dropped.empty()) {
+        std::string keys;
+        for (const std::string& k : dropped) keys += (keys.empty() ? "'" : ", '") + k + "'";
+        keepAside("has values of the wrong type or size under " + keys + "; the other keys are kept");
+    }
     replaceAll(std::move(values));
+}
+
+// A file that cannot be read as it is gets a copy beside it before any save
+// replaces it, so a hand edit or a damaged disk loses nothing for good.
+void FileStore::keepAside(const std::string& why) {
+    std::error_code ec;
+    for (int n = 1; n <= 9; ++n) {
+        std::filesystem::path copy = file_;
+        copy += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
+        if (std::filesystem::exists(copy, ec)) continue;
+        if (std::filesystem::copy_file(file_, copy, ec)) {
+            log_.warning("settings: " + file_.string() + " " + why + "; it is kept as " + copy.string() +
+                         " and the game starts from the defaults for what it could not read");
+            return;
+        }
+        break;
+    }
+    log_.warning("settings: " + file_.string() + " " + why + "; no copy could be kept" + (ec ? " (" + ec.message() + ")" : "") +
+                 "; the game starts from the defaults for what it could not read");
 }
 
 bool FileStore::commit(const std::map<std::string, Value>& values) {
@@ -52,25 +90,22 @@ bool FileStore::commit(const std::map<std::string, Value>& values) {
     std::filesystem::create_directories(file_.parent_path(), ec);
     auto tmp = file_;
     tmp += ".tmp";
+    auto fail = [&](const std::string& what) {
+        log_.warning("settings: " + what + "; the game goes on and the next save tries again");
+        std::filesystem::remove(tmp, ec);
+        return false;
+    };
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << doc.dump(1);
-        f.flush();
-        if (!f) {
-            log_.warning("settings: cannot write " + tmp.string());
-            return false;
-        }
+        // A text that is not UTF-8 is written with replacement characters rather than not at all.
+        f << doc.dump(1, ' ', false, json::error_handler_t::replace);
+        f.close();  // a full disk may only show when the last bytes go out
+        if (!f) return fail("cannot write " + tmp.string());
     }
     // The new file must be on the disk before it replaces the old one.
-    if (sync_ && !sync_(tmp)) {
-        log_.warning("settings: cannot sync " + tmp.string());
-        return false;
-    }
+    if (sync_ && !sync_(tmp)) return fail("cannot sync " + tmp.string());
     std::filesystem::rename(tmp, file_, ec);
-    if (ec) {
-        log_.warning("settings: cannot replace " + file_.string() + ": " + ec.message());
-        return false;
-    }
+    if (ec) return fail("cannot replace " + file_.string() + ": " + ec.message());
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Settings kept in one JSON file. A save writes a temporary file beside it,
 // flushes it (to the disk too, when the back end can) and renames it over the
-// old one, so a crash mid-save leaves the previous settings intact. A missing file reads as empty; an unreadable or
-// corrupt one reads as empty with a warning.
+// old one, so a crash mid-save leaves the previous settings intact. A missing
+// file reads as empty. A corrupt one (not JSON, too large, values of the wrong
+// type or size) reads as empty, or without the bad keys, with a warning, and is
+// copied aside first (settings.json.corrupt) so that no save overwrites it unseen.
 #include <filesystem>
 #include <functional>
 
@@ -24,6 +26,7 @@ protected:
 
 private:
     void load();
+    void keepAside(const std::string& why);
     std::filesystem::path file_;
     Log& log_;
     Sync sync_;

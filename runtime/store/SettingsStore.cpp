@@ -29,27 +29,42 @@ bool SettingsStore::isInt(const std::string& key) const {
 void SettingsStore::setString(const std::string& key, std::string value) {
     values_[key] = std::move(value);
     dirty_ = true;
+    unchangedSinceFailure_ = false;
 }
 
 void SettingsStore::setInt(const std::string& key, int32_t value) {
     values_[key] = value;
     dirty_ = true;
+    unchangedSinceFailure_ = false;
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) {
+        dirty_ = true;
+        unchangedSinceFailure_ = false;
+    }
 }
 
 void SettingsStore::deleteAll() {
     values_.clear();
     dirty_ = true;
+    unchangedSinceFailure_ = false;
 }
 
 bool SettingsStore::flush() {
     if (!dirty_) return true;
-    if (!commit(values_)) return false;
+    if (!commit(values_)) {
+        unchangedSinceFailure_ = true;
+        return false;
+    }
     dirty_ = false;
+    unchangedSinceFailure_ = false;
     return true;
+}
+
+bool SettingsStore::flushNewChanges() {
+    if (dirty_ && unchangedSinceFailure_) return false;
+    return flush();
 }
 
 }  // namespace rt

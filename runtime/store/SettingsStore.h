@@ -28,6 +28,9 @@ public:
     void deleteAll();
     // Commits pending changes to storage; false if that failed (they stay pending).
     bool flush();
+    // As flush(), but after a failed commit only once something has changed
+    // again: a full disk is tried once per change, not once per frame.
+    bool flushNewChanges();
     bool dirty() const { return dirty_; }
     const std::map<std::string, Value>& values() const { return values_; }
 
@@ -40,6 +43,7 @@ protected:
 private:
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool unchangedSinceFailure_ = false;
 };
 
 // Keeps everything in memory; what tests use.

@@ -1,8 +1,15 @@
-// The settings file survives crashes mid-save and reads damaged files as empty.
+// The settings file survives crashes mid-save, full disks and damaged files:
+// it is always the old or the new version, and what cannot be read is kept.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/Log.h"
 #include "core/Random.h"
@@ -22,7 +29,21 @@ protected:
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream t;
+        t << in.rdbuf();
+        return t.str();
+    }
 };
+
+bool fsyncFile(const fs::path& p) {
+    int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 TEST_F(FileStoreTest, ValuesSurviveARestart) {
     {
@@ -39,16 +60,116 @@ TEST_F(FileStoreTest, ValuesSurviveARestart) {
     EXPECT_TRUE(logs.lines().empty());
 }
 
-TEST_F(FileStoreTest, DamagedFilesReadAsEmptyWithAWarning) {
+TEST_F(FileStoreTest, DamagedFilesReadAsEmptyWithAWarningAndAreKeptAside) {
+    rt::Random random(11);
+    std::string noise(300, ' ');
+    for (char& c : noise) c = char(random.range(0, 256));
     const std::string damaged[] = {"", "{\"version\":1,\"values\":{\"winCount\":", "not json at all", "[1,2,3]",
-                                   "{\"values\":42}"};
+                                   "{\"values\":42}", noise, "{\"version\":1,\"values\":{\"PlayerName\":\"\xff\xfe\"}}",
+                                   std::string(2 << 20, '{')};
+    int n = 0;
     for (const std::string& text : damaged) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
         write(text);
         logs.clear();
         rt::FileStore s(file, log);
-        EXPECT_TRUE(s.values().empty()) << text;
-        EXPECT_TRUE(logs.contains("corrupt")) << text;
+        EXPECT_TRUE(s.values().empty()) << n;
+        EXPECT_EQ(logs.lines().size(), 1u) << n;
+        EXPECT_TRUE(logs.contains("settings.json.corrupt")) << n;
+        // The next save writes good settings and leaves the copy as it was.
+        s.setInt("winCount", 1);
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(read(fs::path(file) += ".corrupt"), text) << n;
+        EXPECT_EQ(rt::FileStore(file, log).getInt("winCount"), 1) << n;
+        ++n;
     }
+}
+
+TEST_F(FileStoreTest, WrongTypesAndEnormousTextsLoseOnlyTheirKeys) {
+    write("{\"version\":1,\"values\":{\"winCount\":7,\"loseCount\":\"three\",\"Player1\":[1],\"Player2\":\"" +
+          std::string(100000, 'a') + "\",\"big\":99999999999,\"PlayerName\":\"Ann\"}}");
+    rt::FileStore s(file, log);
+    EXPECT_EQ(s.getInt("winCount"), 7);
+    EXPECT_EQ(s.getString("PlayerName"), "Ann");
+    EXPECT_EQ(s.getInt("loseCount"), 0);  // a text under a number's key: the fallback
+    EXPECT_FALSE(s.hasKey("Player1"));
+    EXPECT_FALSE(s.hasKey("Player2"));
+    EXPECT_FALSE(s.hasKey("big"));
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(fs::exists(fs::path(file) += ".corrupt"));
+    // A second damaged start keeps its own copy beside the first.
+    rt::FileStore again(file, log);
+    EXPECT_TRUE(fs::exists(fs::path(file) += ".corrupt-2"));
+}
+
+TEST_F(FileStoreTest, ATextThatIsNotUtf8IsSavedWithReplacements) {
+    rt::FileStore s(file, log);
+    s.setString("PlayerName", "Bad\xff\xfeName");
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(rt::FileStore(file, log).getString("PlayerName"), "Bad\xEF\xBF\xBD\xEF\xBF\xBDName");
+}
+
+// /dev/full takes every write and fails it with "no space left on the device".
+TEST_F(FileStoreTest, AFullDiskFailsASaveWithOneWarningAndTheNextChangeTriesAgain) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    {
+        rt::FileStore s(file, log);
+        s.setInt("winCount", 2);
+        ASSERT_TRUE(s.flush());
+    }
+    const fs::path tmp = fs::path(file) += ".tmp";
+    rt::FileStore s(file, log);
+    fs::create_symlink("/dev/full", tmp);
+    logs.clear();
+    s.setInt("winCount", 3);
+    EXPECT_FALSE(s.flushNewChanges());
+    for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(s.flushNewChanges());  // no retry each frame
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains("next save tries again"));
+    EXPECT_EQ(rt::FileStore(file, log).getInt("winCount"), 2);  // the old file stands
+    std::error_code ec;
+    if (fs::is_symlink(tmp, ec)) fs::remove(tmp);
+    s.setInt("loseCount", 1);  // the disk has room again, and something changed
+    EXPECT_TRUE(s.flushNewChanges());
+    rt::FileStore after(file, log);
+    EXPECT_EQ(after.getInt("winCount"), 3);
+    EXPECT_EQ(after.getInt("loseCount"), 1);
+}
+
+// A save killed at any moment leaves one whole version: the old or the new.
+TEST_F(FileStoreTest, ASaveKilledAtRandomMomentsLeavesTheOldOrTheNewFile) {
+    rt::Random random(2026);
+    const std::string filler(200, 'x');  // a file of a few kilobytes, as with long names
+    int lastSeen = -1, versionsSeen = 0;
+    for (int kill = 0; kill < 1000; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rt::Log quiet;
+            quiet.setQuiet(true);
+            rt::FileStore s(file, quiet, fsyncFile);
+            int v = s.getInt("version") + 1;
+            for (;; ++v) {  // every key carries the same version number
+                for (int k = 0; k < 20; ++k) s.setString("Key" + std::to_string(k), std::to_string(v) + filler);
+                s.setInt("version", v);
+                s.flush();
+            }
+        }
+        ::usleep(useconds_t(random.range(0, 3000)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        logs.clear();
+        rt::FileStore s(file, log);
+        ASSERT_TRUE(logs.lines().empty()) << "kill " << kill << ": " << logs.lines()[0].text;
+        const int v = s.getInt("version", 0);
+        for (int k = 0; k < 20 && v > 0; ++k)
+            ASSERT_EQ(s.getString("Key" + std::to_string(k)), std::to_string(v) + filler) << "kill " << kill;
+        ASSERT_GE(v, lastSeen) << "kill " << kill << " went back to an older version";
+        versionsSeen += v != lastSeen;
+        lastSeen = v;
+    }
+    EXPECT_GT(versionsSeen, 100);  // the kills fell before, during and after many saves
 }
 
 TEST_F(FileStoreTest, ACrashBeforeTheRenameKeepsThePreviousSettings) {
