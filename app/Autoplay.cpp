@@ -1,6 +1,9 @@
 #include "Autoplay.h"
 
+#include "Chaos.h"
+
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/Runtime.h"
@@ -40,31 +43,55 @@ public:
         over = true;
         note("game over", nullptr, -1);
     }
+    // The match's screen is gone: its pieces can no longer be named.
+    void forgetPieces() {
+        for (Event& e : ring_) e.piece = nullptr;
+    }
+    // Something the impatient player did; its words are kept for a failure report.
+    void onChaos(std::string what) {
+        note(nullptr, nullptr, -1);
+        ring_[size_t(events - 1) % kRing].chaos = std::move(what);
+        --matchEvents;  // the player's doing, not the match's
+    }
 
     // The last event, in words.
-    std::string last() const {
-        std::string s = what_;
-        if (piece_) s += " " + describe(*piece_);
-        if (value_ >= 0) s += " " + std::to_string(value_);
-        return s;
+    std::string last() const { return events ? words(ring_[size_t(events - 1) % kRing]) : "match start"; }
+    // The events before the last one, oldest first.
+    std::vector<std::string> before() const {
+        std::vector<std::string> out;
+        for (long e = std::max(0L, events - long(kRing)); e + 1 < events; ++e) out.push_back(words(ring_[size_t(e) % kRing]));
+        return out;
     }
     static std::string describe(const PlayerController& p) { return p.color + " piece " + std::to_string(p.pieceNumber); }
 
     const PlayerController* finishedMoved = nullptr;
-    long events = 0;
+    long events = 0, matchEvents = 0;
     bool over = false;
 
 private:
+    struct Event {
+        const char* what = nullptr;  // null: the player's doing, in `chaos`
+        const PlayerController* piece = nullptr;
+        int value = -1;
+        std::string chaos;
+    };
+    static constexpr size_t kRing = 10;
+    static std::string words(const Event& e) {
+        std::string s = e.what ? e.what : e.chaos;
+        if (e.piece) s += " " + describe(*e.piece);
+        if (e.value >= 0) s += " " + std::to_string(e.value);
+        return s;
+    }
     void note(const char* what, const PlayerController* piece, int value) {
-        what_ = what;
-        piece_ = piece;
-        value_ = value;
+        Event& e = ring_[size_t(events) % kRing];
+        e.what = what;
+        e.piece = piece;
+        e.value = value;
         ++events;
+        ++matchEvents;
     }
     MatchResult& r_;
-    const char* what_ = "match start";
-    const PlayerController* piece_ = nullptr;
-    int value_ = -1;
+    Event ring_[kRing];
 };
 
 bool isHumanTurn(const GameController& gc) { return !gc.isComputer || gc.currentTurn == 0; }
@@ -128,6 +155,16 @@ bool tapThrough(rt::Runtime& rt, const std::string& path, double settle = 0.6) {
     return true;
 }
 
+// Taps the object as soon as a finger can reach it (an overlay pops in from
+// nothing), waiting at most `maxSeconds`.
+bool tapWhenReachable(rt::Runtime& rt, const std::string& path, double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += rt::Clock::kStep) {
+        if (tapThrough(rt, path, 0.1)) return true;
+        runFor(rt, rt::Clock::kStep);
+    }
+    return false;
+}
+
 bool runUntilScreen(rt::Runtime& rt, const std::string& screen, double maxSeconds) {
     for (double t = 0; t < maxSeconds; t += rt::Clock::kStep) {
         if (rt.screenName() == screen && !rt.screenLoadPending()) return true;
@@ -140,7 +177,12 @@ bool runUntilScreen(rt::Runtime& rt, const std::string& screen, double maxSecond
 // buttons a player would press; empty when it worked, else what failed.
 std::string setUpThroughTheMenus(rt::Runtime& rt, const Options& o, bool first) {
     if (first) rt.loadScreenNow(scenes::kFirstScreen);
-    else if (!tapThrough(rt, "GameOverScreen/Home", 0.1)) return "the game-over screen's menu button could not be tapped";
+    else if (tapWhenReachable(rt, "GameOverScreen/Home", 3)) {
+    } else if (!o.chaos) {
+        return "the game-over screen's menu button could not be tapped";
+    } else if (rt.screenName() != "GameSelection") {
+        rt.loadScreen("GameSelection");  // the player left the match some other way
+    }
     if (!runUntilScreen(rt, "GameSelection", 5)) return "the selection screen did not open";
     runFor(rt, 0.2);
     std::vector<std::string> taps;
@@ -158,11 +200,42 @@ std::string setUpThroughTheMenus(rt::Runtime& rt, const Options& o, bool first) 
     return {};
 }
 
-MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool first) {
+// What a wedged match looks like, for its failure report.
+std::string matchState(rt::Runtime& rt, GameController& gc) {
+    auto shown = [](const rt::Object* o) { return o && o->activeInHierarchy() && o->localScale.x > 0; };
+    std::string s = "time scale " + std::to_string(rt.clock().timeScale()) + ", screen " + GameObj::screenName +
+                    ", turn " + std::to_string(gc.currentTurn) + (gc.turnHandedOver() ? ", value handed over" : "") +
+                    (gc.turnBusy() ? ", turn busy" : "") + (gc.moveInProgress() ? ", a move under way" : "");
+    if (shown(gc.pauseScreen)) s += ", pause shown";
+    if (shown(gc.removePlayerScreen)) s += ", seat list shown";
+    if (shown(gc.removePlayerPopup)) s += ", removal prompt shown";
+    if (shown(gc.gameOverScreen)) s += ", game over shown";
+    if (!gc.playerColor.empty() && gc.currentTurn >= 0 && size_t(gc.currentTurn) < gc.playerColor.size()) {
+        const int seat = GameController::seatOfColour(gc.playerColor[size_t(gc.currentTurn)]);
+        auto* die = gc.dices[size_t(seat - 1)]->get<DiceController>();
+        if (die && die->animController) {
+            auto* anim = die->animController->get<rt::FrameAnimator>();
+            s += std::string(", die of seat ") + std::to_string(seat) + (die->animController->activeInHierarchy() ? " shown" : " hidden") +
+                 (anim && anim->isPlaying() ? " rolling" : "") + (die->object().activeInHierarchy() ? "" : ", its seat display hidden");
+        }
+    }
+    return s;
+}
+
+// A match that a restart has just begun, which the next record plays on.
+bool aMatchIsOpen(rt::Runtime& rt) {
+    return rt.screenName() == "LudoBoard" && !rt.screenLoadPending() && GameController::_instance &&
+           !GameController::_instance->gameOver();
+}
+
+MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool first, Chaos* chaos) {
     MatchResult result;
     result.mode = o.mode;
     result.seats = o.seats;
-    if (o.fromSplash) {
+    if (chaos && !first && aMatchIsOpen(rt)) {
+        result.mode = GameObj::isComputerMode ? "computer" : "local";
+        result.seats = GameObj::numOfPlayers;
+    } else if (o.fromSplash) {
         result.error = setUpThroughTheMenus(rt, o, first);
         if (!result.error.empty()) {
             result.ok = false;
@@ -183,23 +256,79 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
         result.error = "the match screen has no controller";
         return result;
     }
+    if (chaos) chaos->forget();
+    const long actionsBefore = chaos ? chaos->actions() : 0;
     Recorder rec(result);
     gc->observer = &rec;
-    const double started = rt.clock().time();
+    // The match is ours while its controller lives and reports to us: a restart
+    // may build the next one at the very same address.
+    auto ours = [&] { return GameController::_instance == gc && gc->observer == &rec; };
+    const double started = rt.clock().time(), startedUnscaled = rt.clock().unscaledTime();
     long checkedAt = -1;
+    // With chaos: when the match last did something, on the clock that pauses
+    // cannot stop and on the match's own.
+    long progressSeen = 0;
+    double progressAt = rt.clock().unscaledTime(), progressGameAt = rt.clock().time(), nudgedAt = progressAt;
+    constexpr double kQuietLimit = 120;  // no turn of any seat takes this long
+    auto fail = [&](std::string why) {
+        result.ok = false;
+        result.error = std::move(why);
+    };
     while (!rec.over) {
-        double now = rt.clock().time() - started;
+        // The impatient player may have left the match or restarted it.
+        if (chaos && !ours()) {
+            result.left = true;
+            break;
+        }
+        double now = std::max(rt.clock().time() - started, rt.clock().unscaledTime() - startedUnscaled);
         if (now > o.maxGameSeconds) {
-            result.ok = false;
-            result.error = "match did not end within " + std::to_string(o.maxGameSeconds) + " game seconds";
+            fail("match did not end within " + std::to_string(int(o.maxGameSeconds)) + " s; " + matchState(rt, *gc));
             break;
         }
         bool acted = actForHumans(rt, choice);
+        const bool played = acted;
+        if (chaos) {
+            if (std::string did = chaos->maybeAct(rt); !did.empty()) {
+                rec.onChaos(std::move(did));
+                acted = true;
+            }
+        }
+        if (chaos && (rec.matchEvents != progressSeen || played)) {  // a roll or a move the player started counts
+            progressSeen = rec.matchEvents;
+            progressAt = rt.clock().unscaledTime();
+            progressGameAt = rt.clock().time();
+        }
+        if (chaos && !acted && rt.clock().unscaledTime() - std::max(progressAt, nudgedAt) > kQuietLimit) {
+            // A match that goes quiet is waiting for the player: for a resume, an
+            // answer, a closed list. If nothing like that is left while the
+            // match's own clock runs on, or if nudging it for ten minutes brings
+            // nothing, it is wedged.
+            std::string how;
+            const bool nudged = chaos->unstick(rt, how);
+            const bool longQuiet = rt.clock().unscaledTime() - progressAt > 5 * kQuietLimit;
+            if (nudged ? longQuiet : longQuiet || rt.clock().time() - progressGameAt > kQuietLimit || rt.clock().timeScale() == 0) {
+                fail("wedged: nothing happened in the match for " + std::to_string(int(rt.clock().unscaledTime() - progressAt)) +
+                     " s (" + std::to_string(int(rt.clock().time() - progressGameAt)) + " s of match time)" + (nudged ? ", whatever the player did" : " and nothing a player can do goes on") +
+                     (how.empty() ? "" : " (" + how + ")") + "; " + matchState(rt, *gc));
+                break;
+            }
+            if (nudged) {
+                rec.onChaos(std::move(how));
+                acted = true;
+            }
+            nudgedAt = rt.clock().unscaledTime();
+        }
         double wait = rt.nextEventIn();
         if (!acted && std::isinf(wait)) {
-            result.ok = false;
-            result.error = "stalled: nothing is due and nothing can be tapped";
-            break;
+            // Nothing is due and nothing can be tapped: a player can always go on
+            // from a pause or a prompt; anything else is a wedged match.
+            std::string how;
+            if (!chaos || !chaos->unstick(rt, how)) {
+                fail("stalled: nothing is due and nothing can be tapped" + (how.empty() ? "" : " (" + how + ")") + "; " + matchState(rt, *gc));
+                break;
+            }
+            rec.onChaos(std::move(how));
+            acted = true;
         }
         // Idle frames are skipped up to the one before the next event, which
         // then runs as a frame of its own: tweens take their start values in
@@ -211,25 +340,30 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
         rt.endFrame();
         ++result.frames;
         if (rec.finishedMoved) {
-            result.ok = false;
-            result.error = "a finished piece moved: " + Recorder::describe(*rec.finishedMoved);
+            fail("a finished piece moved: " + Recorder::describe(*rec.finishedMoved));
             break;
         }
+        if (chaos && !ours()) continue;  // gone with its screen: nothing to check
         if (o.checkInvariants && rec.events != checkedAt) {
             checkedAt = rec.events;
             std::string broken = checkBoardInvariants(*gc);
             if (!broken.empty()) {
-                result.ok = false;
-                result.error = broken;
+                fail(broken);
                 break;
             }
         }
     }
+    if (!ours()) rec.forgetPieces();  // gone with its screen
     result.event = rec.last();
+    if (!result.ok) result.before = rec.before();
+    result.eventNumber = rec.events;
     result.gameSeconds = rt.clock().time() - started;
-    for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
-    if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};
-    gc->observer = nullptr;
+    if (chaos) result.chaosActions = chaos->actions() - actionsBefore;
+    if (ours()) {
+        for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
+        if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};
+        gc->observer = nullptr;
+    }
     return result;
 }
 
@@ -254,7 +388,12 @@ bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
     if (!gc || gc->gameOver()) return false;
     if (rt::Object* control = rollControlToTap(*gc)) {
         rt::Rect r = control->worldRect();
-        rt.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+        const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+        // Under an open list or prompt the die cannot be reached: the player closes that first.
+        bool reaches = false;
+        for (rt::Object* hit = rt.hitTest(at); hit && !reaches; hit = hit->parent()) reaches = hit == control;
+        if (!reaches) return false;
+        rt.input().queueTap(at);
         return true;
     }
     if (rt::Vec2 p; isHumanTurn(*gc) && markedPieceTap(rt, *gc, choice, p)) {
@@ -274,17 +413,30 @@ std::string MatchResult::toJson() const {
     j["captures"] = captures;
     j["frames"] = frames;
     j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
+    if (left) j["left"] = true;
+    if (chaosActions) j["chaos_actions"] = chaosActions;
     if (!ok) {
         j["error"] = error;
         j["event"] = event;
+        j["event_number"] = eventNumber;
+        j["before"] = before;
     }
     return j.dump();
 }
 
 bool run(rt::Runtime& rt, const Options& o, const std::function<void(const MatchResult&)>& report) {
     rt::Random choice(o.seed ^ 0x5eed);
+    std::unique_ptr<Chaos> chaos = o.chaos ? std::make_unique<Chaos>(choice) : nullptr;
     for (int m = 0; m < o.matches; ++m) {
-        MatchResult r = playOne(rt, o, choice, m == 0);
+        Options mo = o;
+        if (o.chaos && m > 0) {
+            // Each new match with other settings, as a player changes them.
+            mo.mode = choice.range(0, 2) ? "computer" : "local";
+            mo.seats = choice.range(2, 5);
+            const int c = choice.range(-1, 4);
+            mo.colour = c < 0 ? "" : GameObj::COLORS[size_t(c)];
+        }
+        MatchResult r = playOne(rt, mo, choice, m == 0, chaos.get());
         report(r);
         if (!r.ok) return false;
     }

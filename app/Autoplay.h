@@ -27,6 +27,9 @@ struct Options {
     // Whole sessions: start on the splash screen, set each match up through
     // the selection screen's buttons, and leave each game over by its menu button.
     bool fromSplash = false;
+    // With fromSplash: an impatient player besides (see Chaos.h), and every
+    // match after the first with a mode, seat count and colour of its own.
+    bool chaos = false;
 };
 
 struct MatchResult {
@@ -37,8 +40,12 @@ struct MatchResult {
     long frames = 0;  // frames actually run (idle ones skipped)
     double gameSeconds = 0;
     bool ok = true;
+    bool left = false;   // left for the menu or restarted before its end (chaos)
+    long chaosActions = 0;
     std::string error;   // the broken rule or the stall
     std::string event;   // what happened just before it
+    long eventNumber = 0;  // events of this match up to the failure, chaos included
+    std::vector<std::string> before;  // the events before it, oldest first
     std::string toJson() const;
 };
 

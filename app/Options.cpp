@@ -80,6 +80,10 @@ const char* usageText() {
            "                          with --screenshot: the human seats play themselves during --step\n"
            "  --session               with --autoplay: start on the splash screen and set every match up\n"
            "                          through the selection screen's buttons\n"
+           "  --chaos                 with --autoplay: a session (as --session) in which an impatient player\n"
+           "                          also taps anywhere, presses back, Home and Menu, sends the app to the\n"
+           "                          background, pauses mid-walk, removes seats, restarts and leaves; each\n"
+           "                          match after the first has random settings\n"
            "  --matches M             matches to autoplay (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -110,6 +114,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--session") o.session = true;
+        else if (a == "--chaos") o.chaos = o.session = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--overlay") o.overlay = true;
@@ -180,6 +185,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
     }
     if (!o.texts.empty() && (!o.headless || o.screenshot.empty())) {
         error = "--texts goes with --headless --screenshot";
+        return std::nullopt;
+    }
+    if (o.chaos && (!o.autoplay || !o.screenshot.empty())) {
+        error = "--chaos goes with --headless --autoplay";
         return std::nullopt;
     }
     if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {

@@ -9,6 +9,7 @@ struct AppOptions {
     bool headless = false;
     bool autoplay = false;
     bool session = false;     // autoplay from the splash screen, through the menus
+    bool chaos = false;       // session autoplay with an impatient player besides
     std::string mode = "computer";  // "computer" or "local"
     int seats = 4;
     std::string colour;       // the human's colour against the computer; empty: the saved one

@@ -84,6 +84,7 @@ int runAutoplay(const AppOptions& o) {
     ao.colour = o.colour;
     ao.matches = o.matches;
     ao.fromSplash = o.session;
+    ao.chaos = o.chaos;
     ao.seed = seed;
     int played = 0, failed = 0;
     long turns = 0;
@@ -95,7 +96,8 @@ int runAutoplay(const AppOptions& o) {
         gameSeconds += r.gameSeconds;
         if (!r.ok) {
             ++failed;
-            std::fprintf(stderr, "broken invariant with --seed %llu after %s: %s\n", (unsigned long long)seed, r.event.c_str(),
+            std::fprintf(stderr, "broken invariant with --seed %llu%s in match %d at event %ld, after %s: %s\n",
+                         (unsigned long long)seed, o.chaos ? " --chaos" : "", played, r.eventNumber, r.event.c_str(),
                          r.error.c_str());
         }
         std::printf("%s\n", r.toJson().c_str());

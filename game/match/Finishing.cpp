@@ -67,7 +67,7 @@ void GameController::ShowGameOverScreen() {
     GameObj::screenName = "GameoverScreen";
     auto* sounds = AudioController::_instance;
     gameOverScreen->setActive(true);
-    runtime().tweens().scale(*gameOverScreen, 1.f, 0.5).ease(rt::Ease::OutBack);
+    runtime().tweens().scale(*gameOverScreen, 1.f, 0.5).ease(rt::Ease::OutBack).unscaled();  // real time, like every overlay
     rt::Object* compWin = gameOverScreen->child("CompWin");
     rt::Object* compLose = gameOverScreen->child("CompLose");
     rt::Object* list = gameOverScreen->child("WinnerList");

@@ -127,6 +127,10 @@ public:
     void onPlayerClicked(rt::Object* player);
     void moveOriginalPlayer(PlayerController* player);
     void deactiveAllPlayers();
+    // Stops what moves on the board (pieces, marks, glows, effects) and leaves
+    // the overlays' own pop-ins and pop-outs to finish: a pause pressed just
+    // as a turn changes must still open, or close, all the way.
+    void stopBoardTweens();
     void setPlayerToOrigin(PlayerController* player);
     void playAnimationToOrigin(PlayerController* player);
     void calculatePlayerScore(PlayerController* player, int currMovePt);
@@ -178,6 +182,10 @@ public:
     void RemovePlayer(int pNum);
     void PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pieces);
     void OnRemovePanelCompleted(const std::string& btnName);
+    // The seat list or the removal prompt is on screen (shown, not shrunk away).
+    bool removalOverlayShown() const;
+    // Closes the prompt as a "No" would, and the seat list as the back key would.
+    void closeRemovalOverlays();
     // A roll or a move (captures and walks back included) is under way.
     bool turnBusy() const;
 

@@ -59,9 +59,13 @@ void GameController::moveOriginalPlayer(PlayerController* player) {
     else setPlayerToOrigin(player);
 }
 
+void GameController::stopBoardTweens() {
+    runtime().tweens().killAllOutside({pauseScreen, removePlayerScreen, removePlayerPopup, gameOverScreen});
+}
+
 void GameController::deactiveAllPlayers() {
     awaitingTap_ = false;
-    runtime().tweens().killAll();
+    stopBoardTweens();
     for (const std::string& colour : GameObj::COLORS) {
         for (PlayerController* pc : seatPieces(colour)) {
             rt::Object* piece = &pc->object();

@@ -18,9 +18,11 @@ using content_edits::setText;
 namespace {
 
 // Pops an overlay in: shown, then scaled from 0 to 1 with an overshoot.
+// Overlays move on real time, so that a pause can neither freeze one half
+// open nor keep one from closing.
 rt::Tween& popIn(rt::TweenManager& tw, rt::Object& o, double seconds) {
     o.setActive(true);
-    return tw.scale(o, 1.f, seconds).ease(rt::Ease::OutBack);
+    return tw.scale(o, 1.f, seconds).ease(rt::Ease::OutBack).unscaled();
 }
 
 void setPressable(rt::Object* row, bool on) {
@@ -45,7 +47,7 @@ void GameController::HidePauseScreen() {
     runtime().clock().setTimeScale(1);
     GameObj::screenName = "LudoScreen";
     if (!pauseScreen) return;
-    runtime().tweens().scale(*pauseScreen, 0.f, 0.5).ease(rt::Ease::InBack).onComplete([this] { OnHidePauseCompleted(); });
+    runtime().tweens().scale(*pauseScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled().onComplete([this] { OnHidePauseCompleted(); });
 }
 
 void GameController::OnShowPauseCompleted() {
@@ -97,7 +99,7 @@ void GameController::ShowRemoveButtonScreen() {
 
 void GameController::HideRemoveButtonScreen() {
     GameObj::screenName = "LudoScreen";
-    if (removePlayerScreen) runtime().tweens().scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack);
+    if (removePlayerScreen) runtime().tweens().scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled();
 }
 
 void GameController::ShowRemovePopup(rt::Object* removePObj) {
@@ -133,7 +135,7 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
         // The choice is made: back to the board (a "No" leaves the list open for another row).
         HideRemoveButtonScreen();
     }
-    if (removePlayerPopup) runtime().tweens().scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack);
+    if (removePlayerPopup) runtime().tweens().scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack).unscaled();
     if (totalPlayers <= 2) {
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         if (removePlayerScreen) removePlayerScreen->setActive(false);
@@ -173,6 +175,21 @@ void GameController::PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pie
         }
         piece->setActive(false);
     }
+    // The pieces that shared a square with the removed ones stand alone, or
+    // with fewer, now: they take their size and place at once.
+    CheckTilesContainsMorePlayer();
+}
+
+bool GameController::removalOverlayShown() const {
+    auto shown = [](const rt::Object* o) { return o && o->activeInHierarchy() && o->localScale.x > 0; };
+    return shown(removePlayerScreen) || shown(removePlayerPopup);
+}
+
+void GameController::closeRemovalOverlays() {
+    auto& tw = runtime().tweens();
+    if (removePlayerPopup && removePlayerPopup->localScale.x > 0) tw.scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack).unscaled();
+    if (removePlayerScreen && removePlayerScreen->localScale.x > 0) tw.scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled();
+    if (GameObj::screenName == "RemovePlayerScreen") GameObj::screenName = "LudoScreen";
 }
 
 void GameController::OnRemovePanelCompleted(const std::string& btnName) {

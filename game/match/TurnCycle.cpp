@@ -21,7 +21,7 @@ void GameController::markSeat(int n) {
 }
 
 void GameController::setDice() {
-    runtime().tweens().killAll();
+    stopBoardTweens();
     turnHandedOver_ = false;
     if (!cached_) cacheComponents();
     for (int p = 1; p <= 4; ++p) {

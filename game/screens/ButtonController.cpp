@@ -259,6 +259,10 @@ void ButtonController::OnBackButtonClicked() {
         runtime().loadScreen("IntroScreen");
     } else if (s == "ComputerMode" || s == "LocalMode" || s == "OnlineMode" || s == "ChallengeMode") {
         if (gs) gs->SetBackToNormal();
+    } else if (gc && gc->removalOverlayShown() && (s == "LudoScreen" || s == "PauseScreen")) {
+        // The seat list or its prompt can outlast the screen name that opened
+        // it (a pause opened as it popped in): back always closes it first.
+        gc->closeRemovalOverlays();
     } else if (s == "LudoScreen") {
         if (GameObj::isOnline) {
             if (gc) gc->ShowRemovePopup(nullptr);

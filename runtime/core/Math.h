@@ -31,7 +31,8 @@ inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    // An empty rectangle (an overlay scaled away to nothing) contains no point, not even its centre.
+    bool contains(Vec2 p) const { return w > 0 && h > 0 && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     Rect intersect(const Rect& o) const {
         float l = std::max(x, o.x), t = std::max(y, o.y);
         float r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);

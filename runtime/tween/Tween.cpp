@@ -133,6 +133,15 @@ void TweenManager::killAll() {
     for (auto& t : tweens_) t->killed_ = true;
 }
 
+void TweenManager::killAllOutside(std::initializer_list<const Object*> kept) {
+    for (auto& t : tweens_) {
+        bool keep = false;
+        for (const Object* o = t->target_; o && !keep; o = o->parent())
+            for (const Object* k : kept) keep = keep || (k && o == k);
+        if (!keep) t->killed_ = true;
+    }
+}
+
 void TweenManager::killTweensOf(const Object* o) {
     for (auto& t : tweens_)
         if (t->target_ == o) t->killed_ = true;

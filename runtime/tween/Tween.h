@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
     void killAll();
     // Stops the tweens driving `o`.
     void killTweensOf(const Object* o);
+    // Stops every tween but those driving an object in one of the `kept`
+    // subtrees (null entries are skipped), leaving each value where it got to.
+    void killAllOutside(std::initializer_list<const Object*> kept);
     bool isTweening(const Object* o) const;
     size_t activeCount() const;
     // True when tweens run and every one of them loops without end (a pulse, a blink).

@@ -42,6 +42,17 @@ TEST_F(InputTest, LaterDrawnImagesAreOnTopAndHiddenOnesAreSkipped) {
     EXPECT_EQ(game.runtime().hitTest({300, 300}), nullptr);
 }
 
+// An overlay closes by shrinking to nothing: not even its exact centre takes a tap then.
+TEST_F(InputTest, AnImageScaledToNothingTakesNoTap) {
+    rt::Object& under = square(root, "under", {200, 200}, 100);
+    rt::Object& overlay = root.createChild("overlay");
+    overlay.localPosition = {200, 200, 0};
+    rt::Object& button = square(overlay, "button", {0, 0}, 80);
+    EXPECT_EQ(game.runtime().hitTest({200, 200}), &button);
+    overlay.localScale = {0, 0, 1};
+    EXPECT_EQ(game.runtime().hitTest({200, 200}), &under);
+}
+
 TEST_F(InputTest, ScaleAndParentsShapeTheTapArea) {
     rt::Object& group = root.createChild("group");
     group.localPosition = {500, 500, 0};

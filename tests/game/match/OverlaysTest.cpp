@@ -47,6 +47,50 @@ TEST_F(OverlaysTest, PauseFreezesAWalkOnceItHasPoppedInAndResumeGoesOn) {
     EXPECT_EQ(checkBoardInvariants(gc()), "");
 }
 
+// Found by the chaos soak: each of these left an overlay half open and the match waiting forever.
+TEST_F(OverlaysTest, APausePressedAsTheTurnChangesStillOpensAndClosesAllTheWay) {
+    ASSERT_TRUE(game.click("PauseButton"));
+    game.stepSeconds(0.1);
+    gc().setDice();  // the next turn is prepared mid pop-in; it stops what moves on the board
+    game.stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(gc().pauseScreen->localScale.x, 1.f);
+    EXPECT_EQ(timeScale(), 0.f);
+    ASSERT_TRUE(game.click("PauseScreen/Resume"));
+    game.stepSeconds(0.1);
+    gc().setDice();
+    game.stepSeconds(0.6);
+    EXPECT_FALSE(gc().pauseScreen->activeSelf());
+}
+
+TEST_F(OverlaysTest, TheSeatListAndItsPromptOpenAndCloseWhileTheGameIsPaused) {
+    gc().ShowPauseScreen();
+    game.stepSeconds(0.6);
+    ASSERT_EQ(timeScale(), 0.f);
+    gc().ShowRemoveButtonScreen();  // as a tap that reached through the pause while it popped in
+    gc().ShowRemovePopup(game.find("RemovePlayerScreen/RemovePlayer2"));
+    game.stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(gc().removePlayerPopup->localScale.x, 1.f);
+    ASSERT_TRUE(game.click("RemovePlayerPopup/NoButton"));
+    game.stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(gc().removePlayerPopup->localScale.x, 0.f);  // closed, though the match is still paused
+    EXPECT_EQ(timeScale(), 0.f);
+}
+
+TEST_F(OverlaysTest, TheBackKeyClosesTheSeatListWhateverScreenNameItOutlived) {
+    ASSERT_TRUE(game.click("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    GameObj::screenName = "LudoScreen";  // a pause opened and closed over it as it popped in
+    game.pressKey(rt::Key::Back);
+    game.stepSeconds(0.6);
+    EXPECT_FALSE(gc().removalOverlayShown());
+    EXPECT_FALSE(gc().pauseScreen->activeSelf() && gc().pauseScreen->localScale.x > 0);  // closed, not paused instead
+    game.releaseKey(rt::Key::Back);
+    game.stepFrames(1);
+    game.pressKey(rt::Key::Back);  // with nothing open, back pauses as before
+    game.stepSeconds(0.6);
+    EXPECT_EQ(GameObj::screenName, "PauseScreen");
+}
+
 TEST_F(OverlaysTest, RestartAndMenuNeverLeaveTheGameFrozen) {
     struct Case { const char* button; const char* screen; };
     for (const Case& c : {Case{"PauseScreen/Restart", "LudoBoard"}, Case{"PauseScreen/Menu", "GameSelection"}}) {
@@ -76,6 +120,20 @@ TEST_F(OverlaysTest, RemovingAnotherSeatLeavesTheTurnAndPassesOverItLater) {
     roll(1);  // nothing can move: the turn passes, over the removed seat
     untilNextTurn();
     EXPECT_EQ(gc().currentTurn, 2);
+}
+
+// Found by the chaos soak: a piece left alone on a square kept the size of a shared one.
+TEST_F(OverlaysTest, APieceLeftAloneByARemovedSeatIsDrawnAtItsOwnSize) {
+    PlayerController& green = piece("GREEN", 0);
+    PlayerController& red = piece("RED", 0);
+    place(green, 30);
+    place(red, red.score + (green.boardPoint - red.startAt + 52) % 52);  // the same square
+    ASSERT_EQ(red.boardPoint, green.boardPoint);
+    ASSERT_NEAR(green.object().localScale.x, 0.8f, 1e-4);
+    removeSeat(2);  // red goes
+    EXPECT_FLOAT_EQ(green.object().localScale.x, 1.f);
+    EXPECT_NEAR(green.object().position().x, tile(green.boardPoint).object().position().x, 0.01);
+    EXPECT_EQ(checkBoardInvariants(gc()), "");
 }
 
 TEST_F(OverlaysTest, RemovingTheSeatToMovePassesTheTurnAtOnce) {
