@@ -145,9 +145,13 @@ public:
                                                 platform_->temporaryFolder() / "rasters");
         if (!painter_->hasFont()) {
             // Without one, every text would be missing: the game cannot be played.
-            std::fprintf(stderr,
-                         "ludo: no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif face "
-                         "with Latin letters); install one with: apt-get install fonts-noto-core\n");
+            if (!painter_->fontProblem().empty())
+                std::fprintf(stderr, "ludo: no usable font: %s; reinstall it, or install another with: apt-get install fonts-noto-core\n",
+                             painter_->fontProblem().c_str());
+            else
+                std::fprintf(stderr,
+                             "ludo: no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif "
+                             "face with Latin letters); install one with: apt-get install fonts-noto-core\n");
             return false;
         }
         share_ = std::make_unique<SdlShare>(

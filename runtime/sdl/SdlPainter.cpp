@@ -36,6 +36,16 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFold
     if (!TTF_WasInit()) TTF_Init();
     regularFont_ = findFont(false);
     boldFont_ = findFont(true);
+    // The face fontconfig names must open too: a damaged or unreadable file stops the start by name.
+    for (std::string* file : {&regularFont_, &boldFont_}) {
+        if (file->empty()) continue;
+        if (TTF_Font* f = TTF_OpenFont(file->c_str(), 16)) {
+            TTF_CloseFont(f);
+        } else {
+            if (fontProblem_.empty()) fontProblem_ = "the font file " + *file + " cannot be opened (" + TTF_GetError() + ")";
+            file->clear();
+        }
+    }
     if (!regularFont_.empty()) log_.info("text: " + regularFont_ + (boldFont_.empty() ? "" : ", bold " + boldFont_));
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -147,10 +157,13 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
     } else if (std::filesystem::exists(png)) {
         s = IMG_Load(png.string().c_str());
     }
+    const bool there = std::filesystem::exists(svg) || std::filesystem::exists(png);
     if (s && quarterTurns) s = turned(s, quarterTurns);
     if (!s && !missing_[id]) {
         missing_[id] = true;
-        log_.warning("picture '" + id + "' is missing or broken: " + SDL_GetError());
+        log_.warning("picture '" + id + "' " +
+                     (there ? std::string("cannot be read: ") + SDL_GetError() : "is missing from " + folder_.string()) +
+                     "; a placeholder is drawn instead");
     }
     lastRaster_[id] = frame_;
     return remember(pictures_[key], s);
@@ -173,7 +186,10 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
     bool exact = pictures_.count(std::make_tuple(p.id, w, h, q)) > 0;
     Cached* c = exact || !rasterisedLately ? picture(p.id, w, h, q) : picture(p.id, bucket(px.w), bucket(px.h), q);
     if (!exact && rasterisedLately) approximated_ = true;
-    if (!c) return;
+    if (!c) {
+        drawPlaceholder(px);
+        return;
+    }
     tintTexture(c->texture, tint);
     if (c->opaque) SDL_SetTextureBlendMode(c->texture, tint.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     if (quarter < 0) {
@@ -258,6 +274,17 @@ void SdlPainter::noteCover(const SDL_FRect& r, float alpha) {
         const SDL_FRect& b = t.where;
         if (r.x <= b.x + 1 && r.y <= b.y + 1 && r.x + r.w >= b.x + b.w - 1 && r.y + r.h >= b.y + b.h - 1) t.covered = true;
     }
+}
+
+// Where a picture is missing: a magenta box crossed in black, which nobody takes for part of the game.
+void SdlPainter::drawPlaceholder(const SDL_FRect& px) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+    SDL_RenderFillRectF(renderer_, &px);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderDrawRectF(renderer_, &px);
+    SDL_RenderDrawLineF(renderer_, px.x, px.y, px.x + px.w - 1, px.y + px.h - 1);
+    SDL_RenderDrawLineF(renderer_, px.x + px.w - 1, px.y, px.x, px.y + px.h - 1);
 }
 
 void SdlPainter::fillRect(const Rect& r, Color color, float radius) {

@@ -43,6 +43,8 @@ public:
     bool takeApproximated() { return std::exchange(approximated_, false); }
     // False when the system has no font to write with.
     bool hasFont() const { return !regularFont_.empty(); }
+    // Why the font fontconfig offered cannot be used; empty when it can, or when none was offered.
+    const std::string& fontProblem() const { return fontProblem_; }
 
     // A text as drawn: its font size in pixels after any shrinking to fit,
     // where it went in the window, and its colour.
@@ -93,7 +95,8 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
     std::map<std::string, uint64_t> lastRaster_;  // frame each picture was last rasterised in
-    std::string regularFont_, boldFont_;
+    void drawPlaceholder(const SDL_FRect& px);
+    std::string regularFont_, boldFont_, fontProblem_;
     std::vector<SDL_Rect> clips_;
     SDL_Rect screen_{0, 0, 0, 0};
 };

@@ -191,6 +191,43 @@ TEST_F(SdlBackendTest, SoundPlaysOnTheDummyDeviceAndStopsByChannel) {
     EXPECT_EQ(warnings, 1);
 }
 
+// Missing content degrades visibly and by name: a placeholder for a picture, silence for a sound.
+TEST_F(SdlBackendTest, AMissingPictureIsAMagentaPlaceholderAndNamedOnce) {
+    auto backend = open(540, 960);
+    ASSERT_NE(backend, nullptr);
+    rt::LogCapture logs(backend->log());
+    rt::Runtime runtime(backend->services(), 3);
+    runtime.screens().add("Missing", [](rt::Runtime&, rt::Object& root) {
+        rt::Object& o = root.createChild("ghost");
+        o.localPosition = {540, 960, 0};
+        o.size = {400, 400};
+        o.add<rt::Image>(rt::Picture{"no/such_picture"});
+    });
+    runtime.loadScreenNow("Missing");
+    std::string rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
+    ASSERT_TRUE(backend->capture(runtime, rgb, w, h));  // drawn twice, told once
+    const char* p = &rgb[size_t(((h / 2 - 40) * w + w / 2 + 10) * 3)];  // off the cross
+    EXPECT_EQ((std::array<int, 3>{uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])}), (std::array<int, 3>{255, 0, 255}));
+    int told = 0;
+    for (const rt::LogLine& l : logs.lines()) told += l.text.find("'no/such_picture' is missing") != std::string::npos;
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(SdlBackendTest, AMissingSoundIsSilentAndNamedOnce) {
+    rt::Log log;
+    rt::LogCapture logs(log);
+    rt::sdl::SdlSound sound(fs::path(LUDO_CONTENT_DIR) / "sounds", log);
+    const int fx = sound.openChannel();
+    sound.playOneShot(fx, {"no_such_sound"}, 1);
+    sound.playOneShot(fx, {"no_such_sound"}, 1);
+    EXPECT_FALSE(sound.isPlaying(fx));
+    int told = 0;
+    for (const rt::LogLine& l : logs.lines()) told += l.text.find("'no_such_sound'") != std::string::npos;
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     rt::Log log;
