@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test without a display:
-# an optimised build with warnings as errors, then the same under the address
-# and undefined-behaviour sanitizers.
+# an optimised build with warnings as errors, the same under the address and
+# undefined-behaviour sanitizers, and the fuzz targets for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -19,6 +19,10 @@ ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 cmake -S tests/subproject -B build/subproject -DCMAKE_BUILD_TYPE=Release -DLUDO_WITH_SDL=OFF
 cmake --build build/subproject -j"$jobs" --target acceptance
 ctest --test-dir build/subproject --output-on-failure
+
+# Every reader of outside input under libFuzzer for a bounded time, from its
+# seed corpus and the regression cases; tools/fuzz.sh -r 10000000 is the long run.
+tools/fuzz.sh -t 10
 
 # The optimised run last: its summary closes the output.
 ctest --test-dir build/release --output-on-failure -j"$jobs"

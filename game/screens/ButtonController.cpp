@@ -1,5 +1,7 @@
 #include "screens/ButtonController.h"
 
+#include "screens/ButtonNames.h"
+
 #include <cstdlib>
 
 #include "audio/AudioController.h"
@@ -32,13 +34,7 @@ rt::Object* ButtonController::clicked() const { return runtime().input().selecte
 std::string ButtonController::clickedName() const { return runtime().input().selectedName(); }
 
 std::string ButtonController::countFromName(const std::string& screenName, const std::string& buttonName) {
-    size_t prefix = 0;
-    if (screenName == "ComputerMode") prefix = 4;        // "ComP" + count
-    else if (screenName == "LocalMode") prefix = 6;      // "LocalP" + count
-    else if (screenName == "OnlineMode") prefix = 7;     // "OnlineP" + count
-    else if (screenName == "ChallengeMode") prefix = 10; // "ChallengeP" + count
-    else return {};
-    return buttonName.size() > prefix ? buttonName.substr(prefix) : std::string();
+    return ButtonNames::countFromName(screenName, buttonName);
 }
 
 // Intro screen
@@ -152,7 +148,7 @@ void ButtonController::OnColorOkButtonClicked() {
 void ButtonController::OnPlayerColorSelected() {
     click();
     const std::string name = clickedName();
-    const int c = name.size() > 6 ? std::atoi(name.c_str() + 6) : 0;
+    const int c = ButtonNames::colourNumber(name);
     if (GameSelectionController::_instance) GameSelectionController::_instance->PlayerColorSelected(c);
 }
 

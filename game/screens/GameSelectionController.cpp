@@ -1,5 +1,8 @@
 #include "screens/GameSelectionController.h"
 
+#include "screens/ButtonNames.h"
+#include "screens/RoomCode.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -112,10 +115,9 @@ void GameSelectionController::OnChallengeModeSelected() {
 }
 
 void GameSelectionController::ModeSelected(const std::string& numPlayer) {
-    if (numPlayer.empty()) return;
-    char* end = nullptr;
-    const long n = std::strtol(numPlayer.c_str(), &end, 10);
-    if (!end || *end) return;
+    const std::optional<int> count = ButtonNames::numberIn(numPlayer, 1, 4);
+    if (!count) return;
+    const int n = *count;
     const std::string& s = GameObj::screenName;
     if (s == "ComputerMode") {
         if (n < 1 || n > 3) return;
@@ -242,16 +244,9 @@ bool GameSelectionController::CheckForJoinedRoomCode() {
     rt::Object* field = at(joinRoomScreen, "InputField");
     auto* tf = field ? field->get<rt::TextField>() : nullptr;
     const std::string text = tf ? tf->text() : std::string();
-    if (text.empty()) return false;
-    // A 32-bit decimal number; blanks around it and a leading sign are taken.
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return false;
-    GameObj::roodCode = double(v);
+    const std::optional<int32_t> code = RoomCode::parse(text);
+    if (!code) return false;
+    GameObj::roodCode = double(*code);
     return true;
 }
 

@@ -33,13 +33,24 @@ void FileStore::load() {
     }
     std::stringstream text;
     text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
+    std::map<std::string, Value> values;
+    std::vector<std::string> dropped;
+    if (!parse(text.str(), values, dropped)) {
         keepAside("is corrupt");
         return;
     }
-    std::map<std::string, Value> values;
-    std::vector<std::string> dropped;
+    if (!dropped.empty()) {
+        std::string keys;
+        for (const std::string& k : dropped) keys += (keys.empty() ? "'" : ", '") + k + "'";
+        keepAside("has values of the wrong type or size under " + keys + "; the other keys are kept");
+    }
+    replaceAll(std::move(values));
+}
+
+bool FileStore::parse(const std::string& text, std::map<std::string, Value>& values, std::vector<std::string>& dropped) {
+    if (text.size() > kMaxFileBytes) return false;
+    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) return false;
     for (auto& [key, v] : doc["values"].items()) {
         if (key.size() > kMaxTextBytes) {
             dropped.push_back(key.substr(0, 32) + "...");
@@ -51,12 +62,7 @@ void FileStore::load() {
             dropped.push_back(key);
         }
     }
-    if (!dropped.empty()) {
-        std::string keys;
-        for (const std::string& k : dropped) keys += (keys.empty() ? "'" : ", '") + k + "'";
-        keepAside("has values of the wrong type or size under " + keys + "; the other keys are kept");
-    }
-    replaceAll(std::move(values));
+    return true;
 }
 
 // A file that cannot be read as it is gets a copy beside it before any save

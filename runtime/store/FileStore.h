@@ -7,6 +7,9 @@
 // copied aside first (settings.json.corrupt) so that no save overwrites it unseen.
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "store/SettingsStore.h"
@@ -20,6 +23,9 @@ public:
 
     FileStore(std::filesystem::path file, Log& log, Sync sync = {});
     const std::filesystem::path& path() const { return file_; }
+    // Reads a settings file's text: false when it is not settings at all; else
+    // the good values, and the keys of the ones dropped for their type or size.
+    static bool parse(const std::string& text, std::map<std::string, Value>& values, std::vector<std::string>& dropped);
 
 protected:
     bool commit(const std::map<std::string, Value>& values) override;

@@ -48,16 +48,12 @@ rt::Routine JSONLoader::FetchJSONData() {
     }
     // An answer that is not JSON at all counts as a failed download: the
     // version and the title screen stay as they were.
-    nlohmann::json data = nlohmann::json::parse(request->text(), nullptr, false);
-    if (data.is_discarded()) {
+    std::optional<std::string> offered;
+    if (!readConfiguration(request->text(), offered)) {
         runtime().log().info("JSON Error : the configuration is not JSON");
         co_return;
     }
-    version.reset();
-    if (data.is_object()) {
-        auto it = data.find("cur_ver");
-        if (it != data.end() && it->is_string()) version = it->get<std::string>();
-    }
+    version = std::move(offered);
     runtime().log().info("data Json" + request->text());
     if (IntroController::_instance) IntroController::_instance->VersionHelper(version.value_or(""));
 }

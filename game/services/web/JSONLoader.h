@@ -25,6 +25,9 @@ public:
     std::string jsonLink;
     // "cur_ver" of the last configuration read; none until then (or when it had none).
     std::optional<std::string> version;
+    // Reads the configuration's text: false when it is not JSON; else `version`
+    // is its "cur_ver" text, if it has one.
+    static bool readConfiguration(const std::string& text, std::optional<std::string>& version);
 
     void start() override;
     void onDestroy() override;
