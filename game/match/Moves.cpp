@@ -244,8 +244,9 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
             for (PlayerController* p : seatPieces(player->color)) stillOnTheWay = stillOnTheWay || !p->atFinalHome;
             if (stillOnTheWay) stepBack();
         } else if (checkPlayerKillOtherPlayer(player)) {
-            placePiece(player->object(), squareAt(player->boardPoint));
-            player->object().localScale = {1, 1, 1};
+            // The square lost its victim: the capturer stands alone in the middle,
+            // or beside a piece that was not taken (a square of three pieces).
+            CheckTilesContainsMorePlayer();
             stepBack();
             return;
         } else if (diceNum == 6) {

@@ -94,6 +94,24 @@ TEST_F(MovesTest, WalkingOverAPieceDoesNotCaptureButLandingOnItDoes) {
     EXPECT_EQ(mover.object().localScale.x, 1);
 }
 
+// Found by the chaos soak: landing on two pieces of one seat takes one, and
+// the one left stood at the size of a square of three.
+TEST_F(MovesTest, ACaptureOnASquareOfTwoLeavesTheCapturerBesideTheOtherPiece) {
+    PlayerController& mover = piece("BLUE", 0);
+    PlayerController& red0 = piece("RED", 0);
+    PlayerController& red1 = piece("RED", 1);
+    place(mover, 1);
+    place(red0, 43);  // square 4
+    place(red1, 43);
+    roll(3);          // ends on square 4
+    game.stepSeconds(1.2);
+    ASSERT_EQ(tile(4).listOfPlayer.size(), 2u);
+    for (PlayerController* p : tile(4).listOfPlayer) EXPECT_NEAR(p->object().localScale.x, 0.8f, 1e-4) << p->color;
+    EXPECT_NE(mover.object().position().x, red1.object().position().x);  // side by side
+    game.stepSeconds(3);  // the captured piece is home
+    EXPECT_EQ(checkBoardInvariants(gc()), "");
+}
+
 TEST_F(MovesTest, ACapturedPieceWalksHomeThenTheCapturerRollsAgain) {
     PlayerController& mover = piece("BLUE", 0);
     PlayerController& red = piece("RED", 0);
