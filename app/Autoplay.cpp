@@ -269,6 +269,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
     // cannot stop and on the match's own.
     long progressSeen = 0;
     double progressAt = rt.clock().unscaledTime(), progressGameAt = rt.clock().time(), nudgedAt = progressAt;
+    int nudges = 0;  // ways out tried since the match last did something
     constexpr double kQuietLimit = 120;  // no turn of any seat takes this long
     auto fail = [&](std::string why) {
         result.ok = false;
@@ -295,6 +296,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
         }
         if (chaos && (rec.matchEvents != progressSeen || played)) {  // a roll or a move the player started counts
             progressSeen = rec.matchEvents;
+            nudges = 0;
             progressAt = rt.clock().unscaledTime();
             progressGameAt = rt.clock().time();
         }
@@ -306,7 +308,9 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
             std::string how;
             const bool nudged = chaos->unstick(rt, how);
             const bool longQuiet = rt.clock().unscaledTime() - progressAt > 5 * kQuietLimit;
-            if (nudged ? longQuiet : longQuiet || rt.clock().time() - progressGameAt > kQuietLimit || rt.clock().timeScale() == 0) {
+            if (nudged) ++nudges;
+            if (nudged ? longQuiet && nudges > 5
+                       : longQuiet || rt.clock().time() - progressGameAt > kQuietLimit || rt.clock().timeScale() == 0) {
                 fail("wedged: nothing happened in the match for " + std::to_string(int(rt.clock().unscaledTime() - progressAt)) +
                      " s (" + std::to_string(int(rt.clock().time() - progressGameAt)) + " s of match time)" + (nudged ? ", whatever the player did" : " and nothing a player can do goes on") +
                      (how.empty() ? "" : " (" + how + ")") + "; " + matchState(rt, *gc));
