@@ -125,13 +125,17 @@ void Runtime::visitComponents(const std::function<bool(Component&)>& fn) const {
 void Runtime::post(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(postedMutex_);
     posted_.push_back(std::move(fn));
+    anyPosted_.store(true, std::memory_order_release);
 }
 
 bool Runtime::runPosted() {
+    // Nearly every frame has nothing posted: that is seen without the lock.
+    if (!anyPosted_.load(std::memory_order_acquire)) return false;
     std::vector<std::function<void()>> due;
     {
         std::lock_guard<std::mutex> lock(postedMutex_);
         due.swap(posted_);
+        anyPosted_.store(false, std::memory_order_relaxed);
     }
     for (auto& fn : due) fn();
     return !due.empty();
@@ -195,10 +199,7 @@ void Runtime::endFrame() {
 
 double Runtime::nextEventIn() const {
     if (!pendingScreen_.empty() || input_.hasPending() || !destroyQueue_.empty()) return 0;
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        if (!posted_.empty()) return 0;
-    }
+    if (anyPosted_.load(std::memory_order_acquire)) return 0;
     // Answers from the network are looked for once a frame.
     if (services_.http->busy() || services_.reachability->busy()) return Clock::kStep;
     if (startsCheckedAt_ != activationEpoch_)

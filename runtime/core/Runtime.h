@@ -2,6 +2,7 @@
 // The runtime: one screen tree, the game clock, delayed calls, routines,
 // tweens, input, and the services a back end provides. It runs one logic
 // frame at a time when told to; it never reads a wall clock.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,6 +195,7 @@ private:
     bool building_ = false;
     mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
+    std::atomic<bool> anyPosted_{false};  // set with the lock held, read without it
 };
 
 }  // namespace rt
