@@ -147,9 +147,7 @@ bool tapThrough(rt::Runtime& rt, const std::string& path, double settle = 0.6) {
     if (!o || !o->activeInHierarchy()) return false;
     const rt::Rect r = o->worldRect();
     const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
-    bool reaches = false;
-    for (rt::Object* hit = rt.hitTest(at); hit; hit = hit->parent()) reaches = reaches || hit == o;
-    if (!reaches) return false;
+    if (!rt.tapReaches(*o, at)) return false;
     rt.input().queueTap(at);
     runFor(rt, settle);
     return true;
@@ -202,7 +200,7 @@ std::string setUpThroughTheMenus(rt::Runtime& rt, const Options& o, bool first) 
 
 // What a wedged match looks like, for its failure report.
 std::string matchState(rt::Runtime& rt, GameController& gc) {
-    auto shown = [](const rt::Object* o) { return o && o->activeInHierarchy() && o->localScale.x > 0; };
+    auto shown = &GameController::overlayShown;
     std::string s = "time scale " + std::to_string(rt.clock().timeScale()) + ", screen " + GameObj::screenName +
                     ", turn " + std::to_string(gc.currentTurn) + (gc.turnHandedOver() ? ", value handed over" : "") +
                     (gc.turnBusy() ? ", turn busy" : "") + (gc.moveInProgress() ? ", a move under way" : "");
@@ -312,7 +310,8 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
             if (nudged ? longQuiet && nudges > 5
                        : longQuiet || rt.clock().time() - progressGameAt > kQuietLimit || rt.clock().timeScale() == 0) {
                 fail("wedged: nothing happened in the match for " + std::to_string(int(rt.clock().unscaledTime() - progressAt)) +
-                     " s (" + std::to_string(int(rt.clock().time() - progressGameAt)) + " s of match time)" + (nudged ? ", whatever the player did" : " and nothing a player can do goes on") +
+                     " s (" + std::to_string(int(rt.clock().time() - progressGameAt)) + " s of match time)" +
+                     (nudged ? ", whatever the player did" : " and nothing a player can do goes on") +
                      (how.empty() ? "" : " (" + how + ")") + "; " + matchState(rt, *gc));
                 break;
             }
@@ -394,9 +393,7 @@ bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
         rt::Rect r = control->worldRect();
         const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
         // Under an open list or prompt the die cannot be reached: the player closes that first.
-        bool reaches = false;
-        for (rt::Object* hit = rt.hitTest(at); hit && !reaches; hit = hit->parent()) reaches = hit == control;
-        if (!reaches) return false;
+        if (!rt.tapReaches(*control, at)) return false;
         rt.input().queueTap(at);
         return true;
     }

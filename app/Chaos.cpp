@@ -36,14 +36,10 @@ bool Chaos::tapPath(rt::Runtime& rt, const std::string& path, std::string* cover
     rt::Object* o = rt.find(path);
     if (!o || !shown(*o)) return false;
     const rt::Vec2 at = middle(*o);
-    if (covered) {  // a way out only counts when a finger can reach it
+    if (covered && !rt.tapReaches(*o, at)) {  // a way out only counts when a finger can reach it
         rt::Object* top = rt.hitTest(at);
-        bool reaches = false;
-        for (rt::Object* h = top; h; h = h->parent()) reaches = reaches || h == o;
-        if (!reaches) {
-            *covered = path + " is covered by " + (top ? top->name() : std::string("nothing that takes taps"));
-            return false;
-        }
+        *covered = path + " is covered by " + (top ? top->name() : std::string("nothing that takes taps"));
+        return false;
     }
     rt.input().queueTap(at);
     return true;

@@ -31,7 +31,7 @@ public:
 
 private:
     struct Planned {
-        std::string path;  // an object to tap, or "key:N" / "resume-app"
+        std::string path;  // an object to tap, or "resume-app"
         int loopsLeft;
     };
     bool tapPath(rt::Runtime& rt, const std::string& path, std::string* covered = nullptr);

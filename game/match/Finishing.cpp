@@ -66,8 +66,7 @@ void GameController::ShowGameOverScreen() {
     gameOver_ = true;
     GameObj::screenName = "GameoverScreen";
     auto* sounds = AudioController::_instance;
-    gameOverScreen->setActive(true);
-    runtime().tweens().scale(*gameOverScreen, 1.f, 0.5).ease(rt::Ease::OutBack).unscaled();  // real time, like every overlay
+    popIn(*gameOverScreen, 0.5);
     rt::Object* compWin = gameOverScreen->child("CompWin");
     rt::Object* compLose = gameOverScreen->child("CompLose");
     rt::Object* list = gameOverScreen->child("WinnerList");

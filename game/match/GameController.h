@@ -11,9 +11,11 @@
 #include "scene/Component.h"
 #include "scene/Object.h"
 #include "session/GameObj.h"
+#include "tween/Ease.h"
 
 namespace rt {
 class Image;
+class Tween;
 }
 class PlayerController;
 class TileController;
@@ -131,6 +133,10 @@ public:
     // the overlays' own pop-ins and pop-outs to finish: a pause pressed just
     // as a turn changes must still open, or close, all the way.
     void stopBoardTweens();
+    // Overlays pop in from nothing and shrink away on real time, so that a
+    // pause can neither freeze one half open nor keep one from closing.
+    rt::Tween& popIn(rt::Object& overlay, double seconds);
+    rt::Tween& popOut(rt::Object& overlay, double seconds, rt::Ease ease);
     void setPlayerToOrigin(PlayerController* player);
     void playAnimationToOrigin(PlayerController* player);
     void calculatePlayerScore(PlayerController* player, int currMovePt);
@@ -184,6 +190,8 @@ public:
     void OnRemovePanelCompleted(const std::string& btnName);
     // The seat list or the removal prompt is on screen (shown, not shrunk away).
     bool removalOverlayShown() const;
+    // An overlay is on screen: shown, and not shrunk away to nothing.
+    static bool overlayShown(const rt::Object* overlay) { return overlay && overlay->activeInHierarchy() && overlay->localScale.x > 0; }
     // Closes the prompt as a "No" would, and the seat list as the back key would.
     void closeRemovalOverlays();
     // A roll or a move (captures and walks back included) is under way.

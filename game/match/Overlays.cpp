@@ -17,14 +17,6 @@ using content_edits::setText;
 
 namespace {
 
-// Pops an overlay in: shown, then scaled from 0 to 1 with an overshoot.
-// Overlays move on real time, so that a pause can neither freeze one half
-// open nor keep one from closing.
-rt::Tween& popIn(rt::TweenManager& tw, rt::Object& o, double seconds) {
-    o.setActive(true);
-    return tw.scale(o, 1.f, seconds).ease(rt::Ease::OutBack).unscaled();
-}
-
 void setPressable(rt::Object* row, bool on) {
     if (!row) return;
     if (auto* b = row->get<rt::Button>()) b->interactable = on;
@@ -37,17 +29,27 @@ bool pressable(rt::Object* row) {
 
 }  // namespace
 
+// Shown, then scaled from 0 to 1 with an overshoot.
+rt::Tween& GameController::popIn(rt::Object& overlay, double seconds) {
+    overlay.setActive(true);
+    return runtime().tweens().scale(overlay, 1.f, seconds).ease(rt::Ease::OutBack).unscaled();
+}
+
+rt::Tween& GameController::popOut(rt::Object& overlay, double seconds, rt::Ease ease) {
+    return runtime().tweens().scale(overlay, 0.f, seconds).ease(ease).unscaled();
+}
+
 void GameController::ShowPauseScreen() {
     if (!pauseScreen) return;
     GameObj::screenName = "PauseScreen";
-    popIn(runtime().tweens(), *pauseScreen, 0.5).onComplete([this] { OnShowPauseCompleted(); });
+    popIn(*pauseScreen, 0.5).onComplete([this] { OnShowPauseCompleted(); });
 }
 
 void GameController::HidePauseScreen() {
     runtime().clock().setTimeScale(1);
     GameObj::screenName = "LudoScreen";
     if (!pauseScreen) return;
-    runtime().tweens().scale(*pauseScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled().onComplete([this] { OnHidePauseCompleted(); });
+    popOut(*pauseScreen, 0.5, rt::Ease::InBack).onComplete([this] { OnHidePauseCompleted(); });
 }
 
 void GameController::OnShowPauseCompleted() {
@@ -85,7 +87,7 @@ void GameController::RestartGame() {
 void GameController::ShowRemoveButtonScreen() {
     if (!removePlayerScreen) return;
     GameObj::screenName = "RemovePlayerScreen";
-    popIn(runtime().tweens(), *removePlayerScreen, 0.5);
+    popIn(*removePlayerScreen, 0.5);
     GameObj::setPlayerData();
     for (int k = 1; k <= 4; ++k) {
         rt::Object* row = removePlayerScreen->child("RemovePlayer" + std::to_string(k));
@@ -99,7 +101,7 @@ void GameController::ShowRemoveButtonScreen() {
 
 void GameController::HideRemoveButtonScreen() {
     GameObj::screenName = "LudoScreen";
-    if (removePlayerScreen) runtime().tweens().scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled();
+    if (removePlayerScreen) popOut(*removePlayerScreen, 0.5, rt::Ease::InBack);
 }
 
 void GameController::ShowRemovePopup(rt::Object* removePObj) {
@@ -112,7 +114,7 @@ void GameController::ShowRemovePopup(rt::Object* removePObj) {
     if (!removePlayerPopup) return;
     if (rt::Object* panel = removePlayerPopup->child("PopupPanel"))
         setText(panel, "Text", GameObj::isOnline ? "Do you want to Exit?" : "Do you want to remove player?");
-    popIn(runtime().tweens(), *removePlayerPopup, 0.5);
+    popIn(*removePlayerPopup, 0.5);
 }
 
 void GameController::OnYesNoButtonClicked(rt::Object* btn) {
@@ -135,7 +137,7 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
         // The choice is made: back to the board (a "No" leaves the list open for another row).
         HideRemoveButtonScreen();
     }
-    if (removePlayerPopup) runtime().tweens().scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack).unscaled();
+    if (removePlayerPopup) popOut(*removePlayerPopup, 0.2, rt::Ease::OutBack);
     if (totalPlayers <= 2) {
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         if (removePlayerScreen) removePlayerScreen->setActive(false);
@@ -180,15 +182,11 @@ void GameController::PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pie
     CheckTilesContainsMorePlayer();
 }
 
-bool GameController::removalOverlayShown() const {
-    auto shown = [](const rt::Object* o) { return o && o->activeInHierarchy() && o->localScale.x > 0; };
-    return shown(removePlayerScreen) || shown(removePlayerPopup);
-}
+bool GameController::removalOverlayShown() const { return overlayShown(removePlayerScreen) || overlayShown(removePlayerPopup); }
 
 void GameController::closeRemovalOverlays() {
-    auto& tw = runtime().tweens();
-    if (removePlayerPopup && removePlayerPopup->localScale.x > 0) tw.scale(*removePlayerPopup, 0.f, 0.2).ease(rt::Ease::OutBack).unscaled();
-    if (removePlayerScreen && removePlayerScreen->localScale.x > 0) tw.scale(*removePlayerScreen, 0.f, 0.5).ease(rt::Ease::InBack).unscaled();
+    if (overlayShown(removePlayerPopup)) popOut(*removePlayerPopup, 0.2, rt::Ease::OutBack);
+    if (overlayShown(removePlayerScreen)) popOut(*removePlayerScreen, 0.5, rt::Ease::InBack);
     if (GameObj::screenName == "RemovePlayerScreen") GameObj::screenName = "LudoScreen";
 }
 

@@ -231,6 +231,12 @@ Object* Runtime::hitTest(Vec2 p) {
     return hitWalk(*root_, p);
 }
 
+bool Runtime::tapReaches(const Object& o, Vec2 p) {
+    for (const Object* hit = hitTest(p); hit; hit = hit->parent())
+        if (hit == &o) return true;
+    return false;
+}
+
 void Runtime::dispatchTap(Vec2 p) {
     Object* hit = hitTest(p);
     if (focused_ && (!hit || &focused_->object() != hit)) focused_->endEdit();

@@ -138,6 +138,8 @@ public:
 
     // The top-most shown, tap-taking image under a point (what a tap there reaches).
     Object* hitTest(Vec2 p);
+    // True when a tap at `p` lands on `o` or on something inside it.
+    bool tapReaches(const Object& o, Vec2 p);
 
     TextField* focusedField() const { return focused_; }
     void setFocusedField(TextField* f) { focused_ = f; }

@@ -23,6 +23,7 @@ namespace rt::sdl {
 namespace {
 
 constexpr float kRefW = kReferenceSize.x, kRefH = kReferenceSize.y;
+constexpr SDL_Color kBars{8, 10, 22, 255};  // the letterbox bars, and under everything drawn
 
 class Backend final : public SdlBackend {
 public:
@@ -69,11 +70,12 @@ public:
             store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
         }
         // A real window opens where the last one closed, unless the command line sets its size.
-        if (!options_.offscreen) place_ = WindowPlace::read(*store_, *platform_, log_);
+        WindowPlace place;
+        if (!options_.offscreen) place = WindowPlace::read(*store_, *platform_, log_);
         int w = options_.width, h = options_.height;
-        if ((w <= 0 || h <= 0) && place_.width > 0) {
-            w = place_.width;
-            h = place_.height;
+        if ((w <= 0 || h <= 0) && place.width > 0) {
+            w = place.width;
+            h = place.height;
         }
         if (w <= 0 || h <= 0) {
             if (options_.offscreen) {
@@ -89,9 +91,9 @@ public:
         }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-        if (place_.hasPosition && onSomeDisplay(place_.x, place_.y, w, h)) {
-            x = place_.x;
-            y = place_.y;
+        if (place.hasPosition && onSomeDisplay(place.x, place.y, w, h)) {
+            x = place.x;
+            y = place.y;
         }
         windowed_ = {x, y, w, h};
         window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
@@ -100,9 +102,9 @@ public:
             return false;
         }
         if (!options_.offscreen) {
-            SDL_SetWindowMinimumSize(window_, 270, 480);
+            SDL_SetWindowMinimumSize(window_, WindowPlace::kMinWidth, WindowPlace::kMinHeight);
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-            if (place_.fullscreen) toggleFullscreen();
+            if (place.fullscreen) toggleFullscreen();
         }
         bool software = options_.softwareRenderer || options_.offscreen;
         if (!software && !mayHaveGpu()) {
@@ -335,7 +337,7 @@ private:
             SDL_RenderCopy(renderer_, base_, nullptr, nullptr);
             from = baseCount_;
         } else {
-            SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);  // the letterbox bars
+            SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
             SDL_RenderClear(renderer_);
         }
         painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
@@ -358,7 +360,7 @@ private:
         SDL_SetRenderTarget(renderer_, base_);
         float scale, ox, oy;
         layout(scale, ox, oy);
-        SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
+        SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
         SDL_RenderClear(renderer_);
         painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
         next.replay(*painter_, 0, n);
@@ -400,7 +402,7 @@ private:
             SDL_RenderCopy(renderer_, base_, &clip, &clip);
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 8, 10, 22, 255);
+            SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
             SDL_RenderFillRect(renderer_, &clip);
         }
         painter_->setTransform(scale, ox, oy, clip);
@@ -524,7 +526,6 @@ private:
     Log log_;  // the back end's own lines (window, sound, pictures); it lives as long as its services
     SDL_Window* window_ = nullptr;
     SDL_Rect windowed_{0, 0, 0, 0};  // where the window is, or was before full screen
-    WindowPlace place_;                // where it was when the last run closed
 
     // True when the rectangle's centre is on one of the displays: a window
     // saved on a screen that is gone opens centred instead.

@@ -9,7 +9,7 @@
 namespace rt::sdl {
 
 namespace {
-constexpr int kMinW = 270, kMinH = 480, kMaxSide = 16384;  // the window's own minimum size
+constexpr int kMinW = WindowPlace::kMinWidth, kMinH = WindowPlace::kMinHeight, kMaxSide = 16384;
 }  // namespace
 
 bool parseWindowSize(const std::string& text, int minW, int minH, int& w, int& h) {
@@ -41,7 +41,8 @@ WindowPlace WindowPlace::read(const SettingsStore& store, const Platform& platfo
 
     if (const std::string size = platform.environment("LUDO_WINDOW_SIZE"); !size.empty()) {
         if (!parseWindowSize(size, kMinW, kMinH, p.width, p.height))
-            log.warning("LUDO_WINDOW_SIZE='" + size + "' is not WxH of at least 270x480; ignored");
+            log.warning("LUDO_WINDOW_SIZE='" + size + "' is not WxH of at least " + std::to_string(kMinW) + "x" +
+                        std::to_string(kMinH) + "; ignored");
     }
     if (const std::string full = platform.environment("LUDO_FULLSCREEN"); !full.empty()) {
         if (full == "1" || full == "yes" || full == "true" || full == "on") p.fullscreen = true;

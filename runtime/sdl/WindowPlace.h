@@ -14,6 +14,8 @@ class SettingsStore;
 namespace rt::sdl {
 
 struct WindowPlace {
+    static constexpr int kMinWidth = 270, kMinHeight = 480;  // the smallest window the game is laid out for
+
     int width = 0, height = 0;  // 0: none saved, the game picks a size that fits
     int x = 0, y = 0;
     bool hasPosition = false;   // the environment sets no position; only a saved run does

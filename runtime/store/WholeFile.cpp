@@ -8,14 +8,18 @@ namespace rt {
 bool writeWholeFile(const std::filesystem::path& file, std::string_view bytes) {
     std::filesystem::path part = file;
     part += ".part";
+    std::error_code ec;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
         out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) return false;
+        out.close();  // a full disk may only show when the last bytes go out
+        if (!out) {
+            std::filesystem::remove(part, ec);  // a half-written neighbour must not linger
+            return false;
+        }
     }
-    std::error_code ec;
     std::filesystem::rename(part, file, ec);
+    if (ec) std::filesystem::remove(part, ec);
     return !ec;
 }
 
