@@ -11,14 +11,24 @@ class OverlaysTest : public MatchFixture {
 protected:
     void SetUp() override { startMatch("local", 4); }
     float timeScale() { return game.runtime().clock().timeScale(); }
-    // Picks the removal row of seat k and answers the prompt.
+    // Opens the seat list unless it is open, picks the row of seat k and
+    // answers the prompt; the list stays as the answer leaves it.
     void removeSeat(int k, const char* answer = "YesButton") {
-        ASSERT_TRUE(game.click("RemovePlayerButton"));
+        if (!GameController::overlayShown(gc().removePlayerScreen)) {
+            ASSERT_TRUE(game.tap("RemovePlayerButton"));
+            game.stepSeconds(0.5);
+        }
+        ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer" + std::to_string(k)));
         game.stepSeconds(0.5);
-        ASSERT_TRUE(game.click("RemovePlayerScreen/RemovePlayer" + std::to_string(k)));
-        game.stepSeconds(0.5);
-        ASSERT_TRUE(game.click(std::string("RemovePlayerPopup/") + answer));
-        game.stepSeconds(0.6);  // the prompt and the list have shrunk away
+        ASSERT_TRUE(game.tap(std::string("RemovePlayerPopup/") + answer));
+        game.stepSeconds(0.6);  // the prompt has shrunk away
+    }
+    // The back key, pressed and released.
+    void back() {
+        game.pressKey(rt::Key::Back);
+        game.stepFrames(1);
+        game.releaseKey(rt::Key::Back);
+        game.stepSeconds(0.6);
     }
     bool seatShown(int k) { return gc().bgHubs[size_t(k - 1)]->activeSelf(); }
 };
@@ -117,6 +127,7 @@ TEST_F(OverlaysTest, RemovingAnotherSeatLeavesTheTurnAndPassesOverItLater) {
         EXPECT_TRUE(tile(piece("RED", n).homeAt).listOfPlayer.empty());
     }
     EXPECT_TRUE(gc().removePlayerBtn->activeSelf());  // three left: one more may go
+    back();  // the list stays open for another removal until the back key closes it
     roll(1);  // nothing can move: the turn passes, over the removed seat
     untilNextTurn();
     EXPECT_EQ(gc().currentTurn, 2);
@@ -182,6 +193,24 @@ TEST_F(OverlaysTest, TheSecondRemovalOfFourHidesTheButtonAndRowsStayTakenOut) {
     EXPECT_EQ(gc().totalPlayers, 2);
     EXPECT_FALSE(gc().removePlayerBtn->activeSelf());
     EXPECT_FALSE(gc().removePlayerScreen->activeSelf());
+}
+
+TEST_F(OverlaysTest, TheSeatListStaysOpenForASecondRemovalAndClosesAfterTheLastAllowed) {
+    ASSERT_TRUE(game.tap("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    removeSeat(2);
+    EXPECT_FALSE(seatShown(2));
+    EXPECT_TRUE(GameController::overlayShown(gc().removePlayerScreen));
+    EXPECT_EQ(GameObj::screenName, "RemovePlayerScreen");
+    EXPECT_FALSE(game.find("RemovePlayerScreen/RemovePlayer2")->get<rt::Button>()->interactable);
+    removeSeat(4);  // a second row of the same opening, by taps on what the screen shows
+    EXPECT_FALSE(seatShown(4));
+    EXPECT_EQ(gc().totalPlayers, 2);
+    EXPECT_FALSE(gc().removePlayerScreen->activeSelf());
+    EXPECT_FALSE(gc().removePlayerBtn->activeSelf());
+    EXPECT_EQ(GameObj::screenName, "LudoScreen");
+    back();  // with nothing open, back pauses
+    EXPECT_EQ(GameObj::screenName, "PauseScreen");
 }
 
 TEST_F(OverlaysTest, NoLeavesEverythingAsItWas) {
