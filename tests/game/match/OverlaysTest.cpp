@@ -3,6 +3,8 @@
 #include "match/Invariants.h"
 #include "scene/Image.h"
 
+#include <algorithm>
+
 namespace {
 
 using ludo::testing::MatchFixture;
@@ -254,6 +256,50 @@ TEST_F(OverlaysTest, AnOnlineMatchSaysThereIsNoOnlinePlayAndLeadsBack) {
     game.stepFrames(1);
     EXPECT_EQ(game.runtime().screenName(), "GameSelection");
     GameObj::isOnline = false;
+}
+
+// Records the texts a drawing pass writes, in drawing order.
+struct TextOrder : rt::Painter {
+    std::vector<std::string> texts;
+    void drawText(std::string_view t, const rt::Rect&, const rt::TextStyle&) override { texts.emplace_back(t); }
+    long at(const std::string& t) const {
+        auto it = std::find(texts.begin(), texts.end(), t);
+        return it == texts.end() ? -1 : long(it - texts.begin());
+    }
+};
+
+TEST_F(OverlaysTest, TheBackKeysExitPromptInAnOnlineMatchIsOnTopOfTheNotice) {
+    GameObj::isOnline = true;
+    ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    game.stepSeconds(1);
+    ASSERT_TRUE(game.find("OnlineNotice")->activeSelf());
+    back();
+    TextOrder order;
+    game.runtime().draw(order);
+    const long notice = order.at("Online play is not available."), menu = order.at("Menu");
+    const long question = order.at("Do you want to Exit?"), yes = order.at("Yes");
+    ASSERT_GE(notice, 0);
+    ASSERT_GE(question, 0);
+    EXPECT_GT(question, notice);
+    EXPECT_GT(question, menu);
+    EXPECT_GT(yes, notice);
+    EXPECT_TRUE(game.tap("RemovePlayerPopup/YesButton")) << "the tap lands on the notice";
+    game.stepFrames(1);
+    EXPECT_EQ(game.runtime().screenName(), "GameSelection");
+    GameObj::isOnline = false;
+}
+
+// The prompt is drawn over everything: a match that ends while it is open closes it.
+TEST_F(OverlaysTest, AGameOverClosesAnOpenRemovalPrompt) {
+    ASSERT_TRUE(game.tap("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer2"));
+    game.stepSeconds(0.6);
+    gc().ShowGameOverScreen();
+    game.stepSeconds(0.6);
+    EXPECT_FALSE(gc().removalOverlayShown());
+    EXPECT_EQ(GameObj::screenName, "GameoverScreen");
+    EXPECT_TRUE(game.tap("GameOverScreen/Replay"));
 }
 
 }  // namespace
