@@ -353,6 +353,36 @@ TEST_F(FrontEndTest, CountTextsAreCutFromTheButtonNamesOfThePanelInFront) {
         EXPECT_EQ(ButtonController::countFromName(c.screen, c.button), c.count) << c.screen;
 }
 
+// Records the pictures a drawing pass draws with some area.
+struct PictureRecorder : rt::Painter {
+    std::vector<std::string> drawn;
+    void drawPicture(const rt::Picture& p, const rt::Rect& r, float, rt::Color tint) override {
+        if (r.w > 0 && r.h > 0 && tint.a > 0) drawn.push_back(p.id);
+    }
+    bool any(std::initializer_list<const char*> ids) const {
+        for (const char* id : ids)
+            if (std::find(drawn.begin(), drawn.end(), id) != drawn.end()) return true;
+        return false;
+    }
+};
+
+TEST_F(FrontEndTest, TheSelectionsSoundButtonsNeverShowUntilTheSettingsButtonOpensThem) {
+    for (int visit = 0; visit < 2; ++visit) {  // the first opening of the run and a later one
+        ASSERT_TRUE(game.runtime().loadScreenNow("GameSelection"));
+        for (int frame = 0; frame < 30; ++frame) {
+            PictureRecorder r;
+            game.runtime().draw(r);
+            ASSERT_FALSE(r.any({"ui/sound", "ui/music", "ui/stick"})) << "visit " << visit << ", frame " << frame;
+            game.stepFrames(1);
+        }
+    }
+    clickAndSettle("SettingButton", 0.3);
+    PictureRecorder r;
+    game.runtime().draw(r);
+    EXPECT_TRUE(r.any({"ui/sound"}));
+    EXPECT_TRUE(r.any({"ui/music"}));
+}
+
 // The whole app as a player goes through it, by taps on what the screen shows.
 TEST_F(FrontEndTest, AWalkThroughTheWholeApp) {
     auto tap = [&](const std::string& path, double settle = 0.6) {
