@@ -79,7 +79,12 @@ void GameSelectionController::showMarks(rt::Object* parent, const std::string& p
     show(at(parent, prefix + std::to_string(chosen) + "/Image"), true);
 }
 
+// A login on the online or challenge panel sets the session online, and an
+// online match has no play here: choosing a mode with play leaves it again.
+void GameSelectionController::leaveOnline() { GameObj::isOnline = false; }
+
 void GameSelectionController::onComputerModeSelected() {
+    leaveOnline();
     GameObj::screenName = "ComputerMode";
     GameObj::isComputerMode = true;
     setModeAnimation(computerMode);
@@ -89,6 +94,7 @@ void GameSelectionController::onComputerModeSelected() {
 }
 
 void GameSelectionController::onLocalModeSelected() {
+    leaveOnline();
     GameObj::screenName = "LocalMode";
     GameObj::isComputerMode = false;
     setModeAnimation(localMode);

@@ -72,6 +72,7 @@ public:
 private:
     void showMarks(rt::Object* parent, const std::string& prefix, int from, int to, int chosen);
     void setColourButtons(bool interactable);
+    static void leaveOnline();
     bool isOpen = false;
     bool isRunning = false;
 };

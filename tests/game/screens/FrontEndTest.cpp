@@ -383,6 +383,36 @@ TEST_F(FrontEndTest, TheSelectionsSoundButtonsNeverShowUntilTheSettingsButtonOpe
     EXPECT_TRUE(r.any({"ui/music"}));
 }
 
+// A login sets the session online; coming back to the computer or local panel
+// makes the next match one with play again.
+TEST_F(FrontEndTest, AfterALoginTheComputerAndLocalPanelsStartRealMatches) {
+    struct Case { const char* panel; const char* room; const char* login; const char* mode; size_t seats; };
+    const Case cases[] = {
+        {"OnlineButton", "", "OnlineMode/GuestLogin", "ComputerButton", 2},
+        {"OnlineButton", "", "OnlineMode/FacebookLogin", "LocalButton", 2},
+        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
+        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
+    };
+    InternetChecker::internetConnectBool = true;
+    for (const Case& c : cases) {
+        open("GameSelection");
+        clickAndSettle(std::string("ModeButtons/") + c.panel);
+        if (*c.room) clickAndSettle(c.room);
+        clickAndSettle(c.login, 0.2);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login;
+        EXPECT_TRUE(shown("OnlineNotice")) << c.login;
+        clickAndSettle("OnlineNotice/Menu", 0.1);
+        ASSERT_EQ(game.runtime().screenName(), "GameSelection") << c.login;
+        clickAndSettle(std::string("ModeButtons/") + c.mode);
+        clickAndSettle(std::string(GameObj::screenName) + "/PlayButton", 0.3);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login << " then " << c.mode;
+        EXPECT_FALSE(shown("OnlineNotice")) << c.login << " then " << c.mode;
+        EXPECT_EQ(GameController::_instance->playerColor.size(), c.seats) << c.login << " then " << c.mode;
+        EXPECT_TRUE(shown("PauseButton")) << c.login << " then " << c.mode;
+    }
+    InternetChecker::internetConnectBool = false;
+}
+
 // The whole app as a player goes through it, by taps on what the screen shows.
 TEST_F(FrontEndTest, AWalkThroughTheWholeApp) {
     auto tap = [&](const std::string& path, double settle = 0.6) {
