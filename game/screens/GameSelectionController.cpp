@@ -283,10 +283,12 @@ void GameSelectionController::OnAnimCompleted(rt::Object* mode) {
     mode->localScale = {0, 0, 0};
 }
 
-void GameSelectionController::PlayGame() {
-    if (!GameObj::isOnline && GameObj::screenName == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;
-    runtime().loadScreen("LudoBoard");
-    save(runtime());
+void GameSelectionController::PlayGame() { StartMatch(runtime(), GameObj::screenName); }
+
+void GameSelectionController::StartMatch(rt::Runtime& rt, const std::string& panel) {
+    if (!GameObj::isOnline && panel == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;
+    rt.loadScreen("LudoBoard");
+    save(rt);
 }
 
 void GameSelectionController::ShowSoundSettting() {

@@ -413,6 +413,38 @@ TEST_F(FrontEndTest, AfterALoginTheComputerAndLocalPanelsStartRealMatches) {
     InternetChecker::internetConnectBool = false;
 }
 
+// The lesson before a match leads into the match the panel set up, by OK on the last page or by skip.
+TEST_F(FrontEndTest, TheLessonsPlayAndSkipStartTheMatchWithTheChosenSeats) {
+    struct Case { const char* mode; const char* count; const char* leave; size_t seats; };
+    const Case cases[] = {
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP3", "OkButton", 4},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP3", "SkipButton", 4},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP2", "OkButton", 3},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP2", "SkipButton", 3},
+        {"LocalButton", "LocalMode/LocalPlayersButton/LocalP3", "OkButton", 3},
+        {"LocalButton", "LocalMode/LocalPlayersButton/LocalP4", "SkipButton", 4},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.count) + " then " + c.leave;
+        GameObj::numOfPlayers = 2;  // as a run starts
+        open("GameSelection");
+        clickAndSettle(std::string("ModeButtons/") + c.mode);
+        clickAndSettle(c.count, 0.1);
+        clickAndSettle(std::string(GameObj::screenName) + "/InfoButton", 0.1);
+        ASSERT_EQ(game.runtime().screenName(), "InfoScreen") << what;
+        if (std::string(c.leave) == "OkButton") {
+            for (int i = 0; i < 9; ++i) ASSERT_TRUE(game.tap("NextButton")) << what;
+        }
+        ASSERT_TRUE(game.tap(c.leave)) << what;
+        game.stepSeconds(0.3);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << what;
+        GameController& gc = *GameController::_instance;
+        EXPECT_EQ(gc.playerColor.size(), c.seats) << what;
+        EXPECT_EQ(gc.isComputer, std::string(c.mode) == "ComputerButton") << what;
+        EXPECT_EQ(game.store().getInt("numOfPlayers"), int(c.seats)) << what;  // kept, as a match from the panel keeps it
+    }
+}
+
 // The whole app as a player goes through it, by taps on what the screen shows.
 TEST_F(FrontEndTest, AWalkThroughTheWholeApp) {
     auto tap = [&](const std::string& path, double settle = 0.6) {
