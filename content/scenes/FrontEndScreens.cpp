@@ -251,6 +251,9 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
         rt::Button& b = button(settings, i == 0 ? "SoundButton" : "MusicButton", i == 0 ? "ui/sound" : "ui/music",
                                {0, float(i * 130)}, {112, 112});
         image(b.object(), "stick", "ui/stick", {0, 0}, {112, 112});
+        // Built closed: the panel's start closes it by a tween, which would
+        // show the buttons open for its first frames.
+        b.object().localScale = {0, 0, 0};
         sp._buttons.push_back(&b.object());
     }
     gs.SettingPanel = &settings;

@@ -206,7 +206,7 @@ void buildPause(rt::Object& root, GameController& gc, ButtonController& router) 
     gc.pauseScreen = &o;
 }
 
-void buildRemoval(rt::Object& root, GameController& gc, ButtonController& router) {
+void buildRemovalList(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "RemovePlayerScreen");
     image(o, "Panel", "ui/panel", {0, 0}, {800, 1000});
     text(o, "Title", "Remove a player", {0, -400}, {700, 100}, 64, palette::kInk);
@@ -217,7 +217,11 @@ void buildRemoval(rt::Object& root, GameController& gc, ButtonController& router
         text(row.object(), "Text", "", {40, 0}, {420, 100}, 48, palette::kInk);
     }
     gc.removePlayerScreen = &o;
+}
 
+// The prompt of a removal, or of leaving an online match: it answers a
+// question the player just asked, so it stands over everything else.
+void buildRemovalPrompt(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& p = overlay(root, "RemovePlayerPopup");
     rt::Image& panel = image(p, "PopupPanel", "ui/panel", {0, 0}, {760, 520});
     text(panel.object(), "Text", "", {0, -90}, {680, 120}, 52, palette::kInk);
@@ -302,12 +306,13 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     buildBoard(root, gc);
     buildHud(root, gc, router);
     buildPause(root, gc, router);
-    buildRemoval(root, gc, router);
+    buildRemovalList(root, gc, router);
     buildGameOver(root, gc, router);
     buildOnlineNotice(root, gc, router);
-    // The plain background over everything until the seats are laid out, so
+    // The plain background over the board until the seats are laid out, so
     // that no frame shows an uncoloured board.
     gc.curtain = &image(root, "Curtain", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize).object();
+    buildRemovalPrompt(root, gc, router);
 }
 
 }  // namespace scenes

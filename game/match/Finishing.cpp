@@ -64,6 +64,8 @@ void GameController::showComputerResult(rt::Object* result) {
 
 void GameController::ShowGameOverScreen() {
     gameOver_ = true;
+    // The removal prompt stands over everything: a seat cannot be taken out of a match that is over.
+    closeRemovalOverlays();
     GameObj::screenName = "GameoverScreen";
     auto* sounds = AudioController::_instance;
     popIn(*gameOverScreen, 0.5);

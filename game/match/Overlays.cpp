@@ -134,8 +134,7 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
             if (turnBusy()) pendingRemovals_.push_back(k);
             else takeSeatOff(k, true);
         }
-        // The choice is made: back to the board (a "No" leaves the list open for another row).
-        HideRemoveButtonScreen();
+        // The list stays open for another removal, until the back key or the last one allowed.
     }
     if (removePlayerPopup) popOut(*removePlayerPopup, 0.2, rt::Ease::OutBack);
     if (totalPlayers <= 2) {

@@ -82,8 +82,10 @@ void ButtonController::OnNextPrevButtonClicked() {
 
 void ButtonController::OnInfoOKClicked() {
     click();
-    const bool lesson = InfoController::_instance && InfoController::_instance->isTutorial;
-    runtime().loadScreen(lesson ? "LudoBoard" : "IntroScreen");
+    const InfoController* info = InfoController::_instance;
+    // A lesson leads into the match of the panel it was opened from, seated as that panel's Play would seat it.
+    if (info && info->isTutorial) GameSelectionController::StartMatch(runtime(), info->openedFrom());
+    else runtime().loadScreen("IntroScreen");
 }
 
 void ButtonController::OnSkipClicked() { OnInfoOKClicked(); }

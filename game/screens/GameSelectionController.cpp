@@ -79,7 +79,12 @@ void GameSelectionController::showMarks(rt::Object* parent, const std::string& p
     show(at(parent, prefix + std::to_string(chosen) + "/Image"), true);
 }
 
+// A login on the online or challenge panel sets the session online, and an
+// online match has no play here: choosing a mode with play leaves it again.
+void GameSelectionController::leaveOnline() { GameObj::isOnline = false; }
+
 void GameSelectionController::onComputerModeSelected() {
+    leaveOnline();
     GameObj::screenName = "ComputerMode";
     GameObj::isComputerMode = true;
     setModeAnimation(computerMode);
@@ -89,6 +94,7 @@ void GameSelectionController::onComputerModeSelected() {
 }
 
 void GameSelectionController::onLocalModeSelected() {
+    leaveOnline();
     GameObj::screenName = "LocalMode";
     GameObj::isComputerMode = false;
     setModeAnimation(localMode);
@@ -277,10 +283,12 @@ void GameSelectionController::OnAnimCompleted(rt::Object* mode) {
     mode->localScale = {0, 0, 0};
 }
 
-void GameSelectionController::PlayGame() {
-    if (!GameObj::isOnline && GameObj::screenName == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;
-    runtime().loadScreen("LudoBoard");
-    save(runtime());
+void GameSelectionController::PlayGame() { StartMatch(runtime(), GameObj::screenName); }
+
+void GameSelectionController::StartMatch(rt::Runtime& rt, const std::string& panel) {
+    if (!GameObj::isOnline && panel == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;
+    rt.loadScreen("LudoBoard");
+    save(rt);
 }
 
 void GameSelectionController::ShowSoundSettting() {

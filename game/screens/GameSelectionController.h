@@ -10,6 +10,7 @@
 
 namespace rt {
 class Object;
+class Runtime;
 }
 
 class GameSelectionController : public rt::Component {
@@ -62,6 +63,10 @@ public:
     void SetBackToNormal();
     void OnAnimCompleted(rt::Object* mode);
     void PlayGame();
+    // Loads the match set up on `panel` (the screenName of a mode panel) and
+    // saves the session: against the computer, the player's seat and the
+    // chosen opponents. The play buttons and the lesson before a match start here.
+    static void StartMatch(rt::Runtime& rt, const std::string& panel);
     void ShowSoundSettting();
 
     static int getColorIndex(const std::string& name);
@@ -72,6 +77,7 @@ public:
 private:
     void showMarks(rt::Object* parent, const std::string& prefix, int from, int to, int chosen);
     void setColourButtons(bool interactable);
+    static void leaveOnline();
     bool isOpen = false;
     bool isRunning = false;
 };

@@ -7,7 +7,8 @@
 
 void InfoController::onScreenLoaded() {
     // Read before start() writes screenName: where the tutorial was opened from.
-    isTutorial = GameObj::screenName == "ComputerMode" || GameObj::screenName == "LocalMode";
+    openedFrom_ = GameObj::screenName;
+    isTutorial = openedFrom_ == "ComputerMode" || openedFrom_ == "LocalMode";
     content_edits::setText(OkBtn, "Text", isTutorial ? "Play" : "OK");
 }
 

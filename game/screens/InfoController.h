@@ -33,7 +33,10 @@ public:
     // "NextButton" or "PrevButton": one page on or back, stopping at the ends.
     void OnScreenHandler(const std::string& btnName);
     int page() const { return pageNum; }
+    // The screenName in front when the tutorial was loaded: the mode panel a lesson leads back into.
+    const std::string& openedFrom() const { return openedFrom_; }
 
 private:
     int pageNum = 0;
+    std::string openedFrom_;
 };

@@ -3,6 +3,8 @@
 #include "match/Invariants.h"
 #include "scene/Image.h"
 
+#include <algorithm>
+
 namespace {
 
 using ludo::testing::MatchFixture;
@@ -11,14 +13,24 @@ class OverlaysTest : public MatchFixture {
 protected:
     void SetUp() override { startMatch("local", 4); }
     float timeScale() { return game.runtime().clock().timeScale(); }
-    // Picks the removal row of seat k and answers the prompt.
+    // Opens the seat list unless it is open, picks the row of seat k and
+    // answers the prompt; the list stays as the answer leaves it.
     void removeSeat(int k, const char* answer = "YesButton") {
-        ASSERT_TRUE(game.click("RemovePlayerButton"));
+        if (!GameController::overlayShown(gc().removePlayerScreen)) {
+            ASSERT_TRUE(game.tap("RemovePlayerButton"));
+            game.stepSeconds(0.5);
+        }
+        ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer" + std::to_string(k)));
         game.stepSeconds(0.5);
-        ASSERT_TRUE(game.click("RemovePlayerScreen/RemovePlayer" + std::to_string(k)));
-        game.stepSeconds(0.5);
-        ASSERT_TRUE(game.click(std::string("RemovePlayerPopup/") + answer));
-        game.stepSeconds(0.6);  // the prompt and the list have shrunk away
+        ASSERT_TRUE(game.tap(std::string("RemovePlayerPopup/") + answer));
+        game.stepSeconds(0.6);  // the prompt has shrunk away
+    }
+    // The back key, pressed and released.
+    void back() {
+        game.pressKey(rt::Key::Back);
+        game.stepFrames(1);
+        game.releaseKey(rt::Key::Back);
+        game.stepSeconds(0.6);
     }
     bool seatShown(int k) { return gc().bgHubs[size_t(k - 1)]->activeSelf(); }
 };
@@ -117,6 +129,7 @@ TEST_F(OverlaysTest, RemovingAnotherSeatLeavesTheTurnAndPassesOverItLater) {
         EXPECT_TRUE(tile(piece("RED", n).homeAt).listOfPlayer.empty());
     }
     EXPECT_TRUE(gc().removePlayerBtn->activeSelf());  // three left: one more may go
+    back();  // the list stays open for another removal until the back key closes it
     roll(1);  // nothing can move: the turn passes, over the removed seat
     untilNextTurn();
     EXPECT_EQ(gc().currentTurn, 2);
@@ -184,6 +197,24 @@ TEST_F(OverlaysTest, TheSecondRemovalOfFourHidesTheButtonAndRowsStayTakenOut) {
     EXPECT_FALSE(gc().removePlayerScreen->activeSelf());
 }
 
+TEST_F(OverlaysTest, TheSeatListStaysOpenForASecondRemovalAndClosesAfterTheLastAllowed) {
+    ASSERT_TRUE(game.tap("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    removeSeat(2);
+    EXPECT_FALSE(seatShown(2));
+    EXPECT_TRUE(GameController::overlayShown(gc().removePlayerScreen));
+    EXPECT_EQ(GameObj::screenName, "RemovePlayerScreen");
+    EXPECT_FALSE(game.find("RemovePlayerScreen/RemovePlayer2")->get<rt::Button>()->interactable);
+    removeSeat(4);  // a second row of the same opening, by taps on what the screen shows
+    EXPECT_FALSE(seatShown(4));
+    EXPECT_EQ(gc().totalPlayers, 2);
+    EXPECT_FALSE(gc().removePlayerScreen->activeSelf());
+    EXPECT_FALSE(gc().removePlayerBtn->activeSelf());
+    EXPECT_EQ(GameObj::screenName, "LudoScreen");
+    back();  // with nothing open, back pauses
+    EXPECT_EQ(GameObj::screenName, "PauseScreen");
+}
+
 TEST_F(OverlaysTest, NoLeavesEverythingAsItWas) {
     removeSeat(2, "NoButton");
     EXPECT_TRUE(seatShown(2));
@@ -225,6 +256,50 @@ TEST_F(OverlaysTest, AnOnlineMatchSaysThereIsNoOnlinePlayAndLeadsBack) {
     game.stepFrames(1);
     EXPECT_EQ(game.runtime().screenName(), "GameSelection");
     GameObj::isOnline = false;
+}
+
+// Records the texts a drawing pass writes, in drawing order.
+struct TextOrder : rt::Painter {
+    std::vector<std::string> texts;
+    void drawText(std::string_view t, const rt::Rect&, const rt::TextStyle&) override { texts.emplace_back(t); }
+    long at(const std::string& t) const {
+        auto it = std::find(texts.begin(), texts.end(), t);
+        return it == texts.end() ? -1 : long(it - texts.begin());
+    }
+};
+
+TEST_F(OverlaysTest, TheBackKeysExitPromptInAnOnlineMatchIsOnTopOfTheNotice) {
+    GameObj::isOnline = true;
+    ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    game.stepSeconds(1);
+    ASSERT_TRUE(game.find("OnlineNotice")->activeSelf());
+    back();
+    TextOrder order;
+    game.runtime().draw(order);
+    const long notice = order.at("Online play is not available."), menu = order.at("Menu");
+    const long question = order.at("Do you want to Exit?"), yes = order.at("Yes");
+    ASSERT_GE(notice, 0);
+    ASSERT_GE(question, 0);
+    EXPECT_GT(question, notice);
+    EXPECT_GT(question, menu);
+    EXPECT_GT(yes, notice);
+    EXPECT_TRUE(game.tap("RemovePlayerPopup/YesButton")) << "the tap lands on the notice";
+    game.stepFrames(1);
+    EXPECT_EQ(game.runtime().screenName(), "GameSelection");
+    GameObj::isOnline = false;
+}
+
+// The prompt is drawn over everything: a match that ends while it is open closes it.
+TEST_F(OverlaysTest, AGameOverClosesAnOpenRemovalPrompt) {
+    ASSERT_TRUE(game.tap("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer2"));
+    game.stepSeconds(0.6);
+    gc().ShowGameOverScreen();
+    game.stepSeconds(0.6);
+    EXPECT_FALSE(gc().removalOverlayShown());
+    EXPECT_EQ(GameObj::screenName, "GameoverScreen");
+    EXPECT_TRUE(game.tap("GameOverScreen/Replay"));
 }
 
 }  // namespace

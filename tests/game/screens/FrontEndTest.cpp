@@ -353,6 +353,98 @@ TEST_F(FrontEndTest, CountTextsAreCutFromTheButtonNamesOfThePanelInFront) {
         EXPECT_EQ(ButtonController::countFromName(c.screen, c.button), c.count) << c.screen;
 }
 
+// Records the pictures a drawing pass draws with some area.
+struct PictureRecorder : rt::Painter {
+    std::vector<std::string> drawn;
+    void drawPicture(const rt::Picture& p, const rt::Rect& r, float, rt::Color tint) override {
+        if (r.w > 0 && r.h > 0 && tint.a > 0) drawn.push_back(p.id);
+    }
+    bool any(std::initializer_list<const char*> ids) const {
+        for (const char* id : ids)
+            if (std::find(drawn.begin(), drawn.end(), id) != drawn.end()) return true;
+        return false;
+    }
+};
+
+TEST_F(FrontEndTest, TheSelectionsSoundButtonsNeverShowUntilTheSettingsButtonOpensThem) {
+    for (int visit = 0; visit < 2; ++visit) {  // the first opening of the run and a later one
+        ASSERT_TRUE(game.runtime().loadScreenNow("GameSelection"));
+        for (int frame = 0; frame < 30; ++frame) {
+            PictureRecorder r;
+            game.runtime().draw(r);
+            ASSERT_FALSE(r.any({"ui/sound", "ui/music", "ui/stick"})) << "visit " << visit << ", frame " << frame;
+            game.stepFrames(1);
+        }
+    }
+    clickAndSettle("SettingButton", 0.3);
+    PictureRecorder r;
+    game.runtime().draw(r);
+    EXPECT_TRUE(r.any({"ui/sound"}));
+    EXPECT_TRUE(r.any({"ui/music"}));
+}
+
+// A login sets the session online; coming back to the computer or local panel
+// makes the next match one with play again.
+TEST_F(FrontEndTest, AfterALoginTheComputerAndLocalPanelsStartRealMatches) {
+    struct Case { const char* panel; const char* room; const char* login; const char* mode; size_t seats; };
+    const Case cases[] = {
+        {"OnlineButton", "", "OnlineMode/GuestLogin", "ComputerButton", 2},
+        {"OnlineButton", "", "OnlineMode/FacebookLogin", "LocalButton", 2},
+        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
+        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
+    };
+    InternetChecker::internetConnectBool = true;
+    for (const Case& c : cases) {
+        open("GameSelection");
+        clickAndSettle(std::string("ModeButtons/") + c.panel);
+        if (*c.room) clickAndSettle(c.room);
+        clickAndSettle(c.login, 0.2);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login;
+        EXPECT_TRUE(shown("OnlineNotice")) << c.login;
+        clickAndSettle("OnlineNotice/Menu", 0.1);
+        ASSERT_EQ(game.runtime().screenName(), "GameSelection") << c.login;
+        clickAndSettle(std::string("ModeButtons/") + c.mode);
+        clickAndSettle(std::string(GameObj::screenName) + "/PlayButton", 0.3);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login << " then " << c.mode;
+        EXPECT_FALSE(shown("OnlineNotice")) << c.login << " then " << c.mode;
+        EXPECT_EQ(GameController::_instance->playerColor.size(), c.seats) << c.login << " then " << c.mode;
+        EXPECT_TRUE(shown("PauseButton")) << c.login << " then " << c.mode;
+    }
+    InternetChecker::internetConnectBool = false;
+}
+
+// The lesson before a match leads into the match the panel set up, by OK on the last page or by skip.
+TEST_F(FrontEndTest, TheLessonsPlayAndSkipStartTheMatchWithTheChosenSeats) {
+    struct Case { const char* mode; const char* count; const char* leave; size_t seats; };
+    const Case cases[] = {
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP3", "OkButton", 4},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP3", "SkipButton", 4},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP2", "OkButton", 3},
+        {"ComputerButton", "ComputerMode/CompPlayerSelection/ComP2", "SkipButton", 3},
+        {"LocalButton", "LocalMode/LocalPlayersButton/LocalP3", "OkButton", 3},
+        {"LocalButton", "LocalMode/LocalPlayersButton/LocalP4", "SkipButton", 4},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.count) + " then " + c.leave;
+        GameObj::numOfPlayers = 2;  // as a run starts
+        open("GameSelection");
+        clickAndSettle(std::string("ModeButtons/") + c.mode);
+        clickAndSettle(c.count, 0.1);
+        clickAndSettle(std::string(GameObj::screenName) + "/InfoButton", 0.1);
+        ASSERT_EQ(game.runtime().screenName(), "InfoScreen") << what;
+        if (std::string(c.leave) == "OkButton") {
+            for (int i = 0; i < 9; ++i) ASSERT_TRUE(game.tap("NextButton")) << what;
+        }
+        ASSERT_TRUE(game.tap(c.leave)) << what;
+        game.stepSeconds(0.3);
+        ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << what;
+        GameController& gc = *GameController::_instance;
+        EXPECT_EQ(gc.playerColor.size(), c.seats) << what;
+        EXPECT_EQ(gc.isComputer, std::string(c.mode) == "ComputerButton") << what;
+        EXPECT_EQ(game.store().getInt("numOfPlayers"), int(c.seats)) << what;  // kept, as a match from the panel keeps it
+    }
+}
+
 // The whole app as a player goes through it, by taps on what the screen shows.
 TEST_F(FrontEndTest, AWalkThroughTheWholeApp) {
     auto tap = [&](const std::string& path, double settle = 0.6) {
