@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "audio/AudioController.h"
 #include "scene/Button.h"
@@ -21,6 +22,7 @@
 #include "sdl/RasterCache.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
+#include "store/FileStore.h"
 #include "session/GameObj.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +60,21 @@ protected:
         SDL_Color c{p[0], p[1], p[2], p[3]};
         SDL_FreeSurface(rgba);
         return c;
+    }
+    // A real window (not a picture), on the offscreen video driver, with its settings in `tmp`.
+    std::unique_ptr<rt::sdl::SdlBackend> openWindow(int w, int h) {
+        rt::sdl::BackendOptions o;
+        o.width = w;
+        o.height = h;
+        o.softwareRenderer = true;
+        o.settingsFolder = tmp;
+        return rt::sdl::createBackend(o);
+    }
+    // The back end's one window (ids are SDL's own, counted from 1).
+    static SDL_Window* theWindow() {
+        for (Uint32 id = 1; id < 64; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+        return nullptr;
     }
     fs::path tmp = fs::temp_directory_path() / ("ludo-sdl-" + std::to_string(::getpid()));
     void TearDown() override { fs::remove_all(tmp); }
@@ -472,6 +489,60 @@ TEST_F(SdlBackendTest, KeptRastersComeBackExactlyAndOnlyForTheirOwnSource) {
     for (const auto& e : fs::directory_iterator(tmp / "rasters")) fs::resize_file(e.path(), fs::file_size(e.path()) / 2);
     EXPECT_EQ(cache.load("board/board", svg, w, h), nullptr);
     SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A saved window larger than the display, as one run with a huge --size
+// leaves it: it opens within the display's usable area, says so once, and
+// is saved as it opened.
+TEST_F(SdlBackendTest, AWindowSavedLargerThanTheDisplayOpensOnItWithOneWarning) {
+    fs::create_directories(tmp);
+    {
+        rt::Log log;
+        rt::FileStore file(tmp / "settings.json", log);
+        file.setInt("WindowWidth", 8192);
+        file.setInt("WindowHeight", 8192);
+        file.setInt("WindowX", -3456);
+        file.setInt("WindowY", -3096);
+        ASSERT_TRUE(file.flush());
+    }
+    SDL_Rect opened{};
+    {
+        ::testing::internal::CaptureStderr();
+        auto backend = openWindow(0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(backend, nullptr);
+        SDL_Window* window = theWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_Rect usable;
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        SDL_GetWindowPosition(window, &opened.x, &opened.y);
+        SDL_GetWindowSize(window, &opened.w, &opened.h);
+        SDL_Rect both;
+        ASSERT_TRUE(SDL_IntersectRect(&usable, &opened, &both));
+        EXPECT_TRUE(SDL_RectEquals(&both, &opened)) << opened.w << "x" << opened.h << " at " << opened.x << "," << opened.y;
+        EXPECT_EQ(opened.w, opened.h) << "the saved shape is kept";
+        EXPECT_NE(said.find("8192x8192 at -3456,-3096"), std::string::npos) << said;
+        EXPECT_EQ(said.find("window:"), said.rfind("window:")) << said;
+
+        // A --size below the smallest window is ignored as the variable's would be, with a warning.
+        backend.reset();
+        ::testing::internal::CaptureStderr();
+        backend = openWindow(100, 100);
+        const std::string small = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_NE(small.find("--size 100x100 is not WxH of at least 270x480; ignored"), std::string::npos) << small;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(theWindow(), &w, &h);
+        EXPECT_EQ(w, opened.w);  // the size saved by the run before
+    }
+    rt::Log log;
+    rt::FileStore saved(tmp / "settings.json", log);
+    EXPECT_EQ(saved.getInt("WindowWidth"), opened.w);
+    EXPECT_EQ(saved.getInt("WindowX"), opened.x);
 }
 
 }  // namespace
