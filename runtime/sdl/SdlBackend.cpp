@@ -478,6 +478,7 @@ private:
                 break;
             }
             case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
+            case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     redraw_ = true;
                     shownValid_ = false;

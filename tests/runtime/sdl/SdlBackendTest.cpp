@@ -495,6 +495,83 @@ TEST_F(SdlBackendTest, KeptRastersComeBackExactlyAndOnlyForTheirOwnSource) {
 
 namespace {
 
+// Each window event does what the player expects of a window: an exposed
+// window is painted again whole, a minimised or hidden one pauses the game
+// (and a restored or shown one resumes it), and a moved one opens there next time.
+TEST_F(SdlBackendTest, WindowEventsRepaintPauseAndRememberThePlace) {
+    fs::create_directories(tmp);
+    {
+        auto backend = openWindow(360, 640);  // within the offscreen driver's 1024x768 display
+        ASSERT_NE(backend, nullptr);
+        SDL_Window* window = theWindow();
+        ASSERT_NE(window, nullptr);
+        struct PauseNotes : rt::Component {
+            explicit PauseNotes(std::vector<bool>& seen) : seen_(seen) {}
+            void onAppPause(bool paused) override { seen_.push_back(paused); }
+            std::vector<bool>& seen_;
+        };
+        std::vector<bool> pauses;
+        rt::Runtime runtime(backend->services(), 3);
+        runtime.screens().add("Notes", [&pauses](rt::Runtime&, rt::Object& root) {
+            rt::Object& o = root.createChild("Fill");
+            o.localPosition = {rt::kReferenceSize.x / 2, rt::kReferenceSize.y / 2, 0};
+            o.size = rt::kReferenceSize;
+            o.add<rt::Panel>(rt::Color::rgb(0x2060D0), 0);
+            o.add<PauseNotes>(pauses);
+        });
+        ASSERT_TRUE(runtime.loadScreenNow("Notes"));
+        auto send = [&](Uint8 what, int a = 0, int b = 0) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = SDL_GetWindowID(window);
+            e.window.event = what;
+            e.window.data1 = a;
+            e.window.data2 = b;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            backend->pollEvents(runtime);
+        };
+
+        // The repaint: something else drew over the window, and nothing of the game changed.
+        backend->present(runtime);
+        backend->pollEvents(runtime);
+        backend->wantsRedraw();
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        ASSERT_NE(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
+        SDL_RenderFillRect(renderer, nullptr);
+        EXPECT_FALSE(backend->wantsRedraw());
+        send(SDL_WINDOWEVENT_EXPOSED);
+        EXPECT_TRUE(backend->wantsRedraw());
+        backend->present(runtime);
+        std::string shown, whole;
+        int sw = 0, sh = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(backend->readShown(shown, sw, sh));
+        ASSERT_TRUE(backend->capture(runtime, whole, ww, wh));
+        EXPECT_TRUE(shown == whole) << "the exposed window still shows what was drawn over it";
+
+        // The pause notice reaches the screen's components, once for each change.
+        struct Step { Uint8 event; std::vector<bool> seen; };
+        const Step steps[] = {{SDL_WINDOWEVENT_MINIMIZED, {true}},
+                              {SDL_WINDOWEVENT_HIDDEN, {true}},  // already paused: no second notice
+                              {SDL_WINDOWEVENT_RESTORED, {true, false}},
+                              {SDL_WINDOWEVENT_HIDDEN, {true, false, true}},
+                              {SDL_WINDOWEVENT_SHOWN, {true, false, true, false}}};
+        for (const Step& step : steps) {
+            send(step.event);
+            EXPECT_EQ(pauses, step.seen) << "after window event " << int(step.event);
+        }
+
+        // The place: moved by the player, then closed.
+        SDL_SetWindowPosition(window, 50, 60);
+        send(SDL_WINDOWEVENT_MOVED, 50, 60);
+    }
+    rt::Log log;
+    rt::FileStore saved(tmp / "settings.json", log);
+    EXPECT_EQ(saved.getInt("WindowX"), 50);
+    EXPECT_EQ(saved.getInt("WindowY"), 60);
+    EXPECT_EQ(saved.getInt("WindowWidth"), 360);
+}
+
 // A saved window larger than the display, as one run with a huge --size
 // leaves it: it opens within the display's usable area, says so once, and
 // is saved as it opened.
