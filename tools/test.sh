@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test without a display:
 # an optimised build with warnings as errors, the same under the address and
-# undefined-behaviour sanitizers, and the fuzz targets for a short while.
+# undefined-behaviour sanitizers, and the fuzz targets for a short while; and
+# compiles everything with clang's stricter warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -9,6 +10,14 @@ jobs="$(nproc)"
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON
 cmake --build build/release -j"$jobs"
+
+# Compiled once more by clang, with the warnings it finds best as errors
+# (unreachable code, shadowed names, base classes without a virtual destructor,
+# hidden virtual overloads, null dereferences); nothing of it is run. No
+# optimisation and no debug information: the quickest compile.
+cmake -S . -B build/clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DLUDO_WERROR=ON \
+  -DLUDO_STRICT_WARNINGS=ON -DLUDO_BUILD_BENCH=OFF -DLUDO_WITH_SDL=ON
+cmake --build build/clang -j"$jobs"
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SANITIZE=ON -DLUDO_BUILD_BENCH=OFF -DLUDO_WITH_SDL=ON \
   -DLUDO_AUTOPLAY_MATCHES=40

@@ -31,7 +31,7 @@ public:
     struct Transfer;  // one request in curl's hands
 
 private:
-    Log& log_;
+    [[maybe_unused]] Log& log_;  // nothing is reported from here today
     CurlOptions options_;
     void* multi_ = nullptr;
     std::map<void*, std::unique_ptr<Transfer>> transfers_;

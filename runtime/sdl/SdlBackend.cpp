@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "SdlPainter.h"
 #include "SdlPlatform.h"
 #include "SdlShare.h"
+#include "WindowFit.h"
 #include "WindowPlace.h"
 #include "draw/DrawList.h"
 #include "SdlSound.h"
@@ -69,41 +71,42 @@ public:
                              " and will not be kept");
             store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
         }
-        // A real window opens where the last one closed, unless the command line sets its size.
-        WindowPlace place;
-        if (!options_.offscreen) place = WindowPlace::read(*store_, *platform_, log_);
-        int w = options_.width, h = options_.height;
-        if ((w <= 0 || h <= 0) && place.width > 0) {
-            w = place.width;
-            h = place.height;
-        }
-        if (w <= 0 || h <= 0) {
-            if (options_.offscreen) {
-                w = int(kRefW);
-                h = int(kRefH);
-            } else {
-                // A phone-shaped window that fits the display.
-                SDL_Rect usable{0, 0, 720, 1280};
-                SDL_GetDisplayUsableBounds(0, &usable);
-                h = int(usable.h * 0.9f);
-                w = int(h * kRefW / kRefH);
-            }
-        }
+        // A real window opens where the last one closed, unless the command line
+        // sets its size, and always wholly on a display.
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options_.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
-        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-        if (place.hasPosition && onSomeDisplay(place.x, place.y, w, h)) {
-            x = place.x;
-            y = place.y;
+        WindowPlace place;
+        WindowFit fit;
+        if (options_.offscreen) {
+            // A picture of the size asked, whatever the display.
+            const bool sized = options_.width > 0 && options_.height > 0;
+            fit.window = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sized ? options_.width : int(kRefW),
+                          sized ? options_.height : int(kRefH)};
+        } else {
+            place = WindowPlace::read(*store_, *platform_, log_);
+            fit = WindowFit::decide(place, options_.width, options_.height, usableAreas(), {});
         }
-        windowed_ = {x, y, w, h};
-        window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
+        windowed_ = {fit.window.x, fit.window.y, fit.window.w, fit.window.h};
+        window_ = SDL_CreateWindow(options_.title.c_str(), fit.window.x, fit.window.y, fit.window.w, fit.window.h, flags);
         if (!window_) {
             std::fprintf(stderr, "ludo: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
         if (!options_.offscreen) {
-            SDL_SetWindowMinimumSize(window_, WindowPlace::kMinWidth, WindowPlace::kMinHeight);
+            // Only a shown window knows its frame: fit again with it, so the title bar stays on the display.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right)) {
+                WindowFit framed = WindowFit::decide(place, options_.width, options_.height, usableAreas(),
+                                                     {top, left, bottom, right});
+                if (!(framed.window == fit.window)) {
+                    SDL_SetWindowSize(window_, framed.window.w, framed.window.h);
+                    SDL_SetWindowPosition(window_, framed.window.x, framed.window.y);
+                }
+                fit = framed;
+            }
+            for (const std::string& warning : fit.warnings) log_.warning(warning);
+            SDL_SetWindowMinimumSize(window_, fit.minWidth, fit.minHeight);
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
             if (place.fullscreen) toggleFullscreen();
         }
         bool software = options_.softwareRenderer || options_.offscreen;
@@ -475,6 +478,7 @@ private:
                 break;
             }
             case SDL_TEXTINPUT: rt.input().queueText(e.text.text); break;
+            case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     redraw_ = true;
                     shownValid_ = false;
@@ -527,15 +531,14 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Rect windowed_{0, 0, 0, 0};  // where the window is, or was before full screen
 
-    // True when the rectangle's centre is on one of the displays: a window
-    // saved on a screen that is gone opens centred instead.
-    static bool onSomeDisplay(int x, int y, int w, int h) {
-        SDL_Point centre{x + w / 2, y + h / 2};
+    // Each display's usable area (without task bars and docks), the primary first.
+    static std::vector<WindowFit::Box> usableAreas() {
+        std::vector<WindowFit::Box> areas;
         for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
             SDL_Rect b;
-            if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&centre, &b)) return true;
+            if (SDL_GetDisplayUsableBounds(i, &b) == 0) areas.push_back({b.x, b.y, b.w, b.h});
         }
-        return false;
+        return areas;
     }
     std::string glRenderer_;
     bool software_ = false;   // the renderer draws into the window's memory, which keeps the last picture

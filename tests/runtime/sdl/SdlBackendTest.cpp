@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "audio/AudioController.h"
 #include "scene/Button.h"
@@ -21,6 +22,7 @@
 #include "sdl/RasterCache.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
+#include "store/FileStore.h"
 #include "session/GameObj.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +60,21 @@ protected:
         SDL_Color c{p[0], p[1], p[2], p[3]};
         SDL_FreeSurface(rgba);
         return c;
+    }
+    // A real window (not a picture), on the offscreen video driver, with its settings in `tmp`.
+    std::unique_ptr<rt::sdl::SdlBackend> openWindow(int w, int h) {
+        rt::sdl::BackendOptions o;
+        o.width = w;
+        o.height = h;
+        o.softwareRenderer = true;
+        o.settingsFolder = tmp;
+        return rt::sdl::createBackend(o);
+    }
+    // The back end's one window (ids are SDL's own, counted from 1).
+    static SDL_Window* theWindow() {
+        for (Uint32 id = 1; id < 64; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+        return nullptr;
     }
     fs::path tmp = fs::temp_directory_path() / ("ludo-sdl-" + std::to_string(::getpid()));
     void TearDown() override { fs::remove_all(tmp); }
@@ -472,6 +489,137 @@ TEST_F(SdlBackendTest, KeptRastersComeBackExactlyAndOnlyForTheirOwnSource) {
     for (const auto& e : fs::directory_iterator(tmp / "rasters")) fs::resize_file(e.path(), fs::file_size(e.path()) / 2);
     EXPECT_EQ(cache.load("board/board", svg, w, h), nullptr);
     SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+// Each window event does what the player expects of a window: an exposed
+// window is painted again whole, a minimised or hidden one pauses the game
+// (and a restored or shown one resumes it), and a moved one opens there next time.
+TEST_F(SdlBackendTest, WindowEventsRepaintPauseAndRememberThePlace) {
+    fs::create_directories(tmp);
+    {
+        auto backend = openWindow(360, 640);  // within the offscreen driver's 1024x768 display
+        ASSERT_NE(backend, nullptr);
+        SDL_Window* window = theWindow();
+        ASSERT_NE(window, nullptr);
+        struct PauseNotes : rt::Component {
+            explicit PauseNotes(std::vector<bool>& seen) : seen_(seen) {}
+            void onAppPause(bool paused) override { seen_.push_back(paused); }
+            std::vector<bool>& seen_;
+        };
+        std::vector<bool> pauses;
+        rt::Runtime runtime(backend->services(), 3);
+        runtime.screens().add("Notes", [&pauses](rt::Runtime&, rt::Object& root) {
+            rt::Object& o = root.createChild("Fill");
+            o.localPosition = {rt::kReferenceSize.x / 2, rt::kReferenceSize.y / 2, 0};
+            o.size = rt::kReferenceSize;
+            o.add<rt::Panel>(rt::Color::rgb(0x2060D0), 0);
+            o.add<PauseNotes>(pauses);
+        });
+        ASSERT_TRUE(runtime.loadScreenNow("Notes"));
+        auto send = [&](Uint8 what, int a = 0, int b = 0) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = SDL_GetWindowID(window);
+            e.window.event = what;
+            e.window.data1 = a;
+            e.window.data2 = b;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            backend->pollEvents(runtime);
+        };
+
+        // The repaint: something else drew over the window, and nothing of the game changed.
+        backend->present(runtime);
+        backend->pollEvents(runtime);
+        backend->wantsRedraw();
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        ASSERT_NE(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 255, 255, 0, 255);
+        SDL_RenderFillRect(renderer, nullptr);
+        EXPECT_FALSE(backend->wantsRedraw());
+        send(SDL_WINDOWEVENT_EXPOSED);
+        EXPECT_TRUE(backend->wantsRedraw());
+        backend->present(runtime);
+        std::string shown, whole;
+        int sw = 0, sh = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(backend->readShown(shown, sw, sh));
+        ASSERT_TRUE(backend->capture(runtime, whole, ww, wh));
+        EXPECT_TRUE(shown == whole) << "the exposed window still shows what was drawn over it";
+
+        // The pause notice reaches the screen's components, once for each change.
+        struct Step { Uint8 event; std::vector<bool> seen; };
+        const Step steps[] = {{SDL_WINDOWEVENT_MINIMIZED, {true}},
+                              {SDL_WINDOWEVENT_HIDDEN, {true}},  // already paused: no second notice
+                              {SDL_WINDOWEVENT_RESTORED, {true, false}},
+                              {SDL_WINDOWEVENT_HIDDEN, {true, false, true}},
+                              {SDL_WINDOWEVENT_SHOWN, {true, false, true, false}}};
+        for (const Step& step : steps) {
+            send(step.event);
+            EXPECT_EQ(pauses, step.seen) << "after window event " << int(step.event);
+        }
+
+        // The place: moved by the player, then closed.
+        SDL_SetWindowPosition(window, 50, 60);
+        send(SDL_WINDOWEVENT_MOVED, 50, 60);
+    }
+    rt::Log log;
+    rt::FileStore saved(tmp / "settings.json", log);
+    EXPECT_EQ(saved.getInt("WindowX"), 50);
+    EXPECT_EQ(saved.getInt("WindowY"), 60);
+    EXPECT_EQ(saved.getInt("WindowWidth"), 360);
+}
+
+// A saved window larger than the display, as one run with a huge --size
+// leaves it: it opens within the display's usable area, says so once, and
+// is saved as it opened.
+TEST_F(SdlBackendTest, AWindowSavedLargerThanTheDisplayOpensOnItWithOneWarning) {
+    fs::create_directories(tmp);
+    {
+        rt::Log log;
+        rt::FileStore file(tmp / "settings.json", log);
+        file.setInt("WindowWidth", 8192);
+        file.setInt("WindowHeight", 8192);
+        file.setInt("WindowX", -3456);
+        file.setInt("WindowY", -3096);
+        ASSERT_TRUE(file.flush());
+    }
+    SDL_Rect opened{};
+    {
+        ::testing::internal::CaptureStderr();
+        auto backend = openWindow(0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(backend, nullptr);
+        SDL_Window* window = theWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_Rect usable;
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        SDL_GetWindowPosition(window, &opened.x, &opened.y);
+        SDL_GetWindowSize(window, &opened.w, &opened.h);
+        SDL_Rect both;
+        ASSERT_TRUE(SDL_IntersectRect(&usable, &opened, &both));
+        EXPECT_TRUE(SDL_RectEquals(&both, &opened)) << opened.w << "x" << opened.h << " at " << opened.x << "," << opened.y;
+        EXPECT_EQ(opened.w, opened.h) << "the saved shape is kept";
+        EXPECT_NE(said.find("8192x8192 at -3456,-3096"), std::string::npos) << said;
+        EXPECT_EQ(said.find("window:"), said.rfind("window:")) << said;
+
+        // A --size below the smallest window is ignored as the variable's would be, with a warning.
+        backend.reset();
+        ::testing::internal::CaptureStderr();
+        backend = openWindow(100, 100);
+        const std::string small = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_NE(small.find("--size 100x100 is not WxH of at least 270x480; ignored"), std::string::npos) << small;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(theWindow(), &w, &h);
+        EXPECT_EQ(w, opened.w);  // the size saved by the run before
+    }
+    rt::Log log;
+    rt::FileStore saved(tmp / "settings.json", log);
+    EXPECT_EQ(saved.getInt("WindowWidth"), opened.w);
+    EXPECT_EQ(saved.getInt("WindowX"), opened.x);
 }
 
 }  // namespace
