@@ -49,6 +49,28 @@ void prepareMatch(const AppOptions& o, const std::string& screen) {
     if (screen == "LudoBoard") autoplay::prepareSession(o.mode, o.seats, o.colour);
 }
 
+// Runs whole frames of game time, as the headless pictures do.
+void runFrames(rt::Runtime& runtime, double seconds) {
+    for (int i = 0, n = int(std::ceil(seconds / rt::Clock::kStep - 1e-6)); i < n; ++i) {
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+    }
+}
+
+// Opens `screen` for a picture as a player finds it: every run starts on the
+// splash, which leads to the selection screen, and that one asks for the
+// banner, which then stays. So a later screen is reached through those two
+// (until the banner shows, or a few seconds when no ad loads), and then loaded.
+bool openAsAPlayerFindsIt(rt::Runtime& runtime, const AppOptions& o, const std::string& screen) {
+    if (!runtime.screens().find(screen)) return runtime.loadScreenNow(screen);  // says what is wrong
+    if (screen != scenes::kFirstScreen) {
+        runtime.loadScreenNow(scenes::kFirstScreen);
+        for (double t = 0; t < 5 && runtime.ads().shownBanners().empty(); t += rt::Clock::kStep) runFrames(runtime, rt::Clock::kStep);
+    }
+    prepareMatch(o, screen);
+    return runtime.loadScreenNow(screen);
+}
+
 // Taps the middle of the object at `path` as a player would, then lets a second
 // of game time run so that what the tap opens has popped in.
 bool tapObject(rt::Runtime& runtime, const std::string& path) {
@@ -59,10 +81,7 @@ bool tapObject(rt::Runtime& runtime, const std::string& path) {
     }
     rt::Rect r = target->worldRect();
     runtime.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
-    for (int i = 0; i < int(1.0 / rt::Clock::kStep + 0.5); ++i) {
-        runtime.frame(rt::Clock::kStep);
-        runtime.endFrame();
-    }
+    runFrames(runtime, 1.0);
     return true;
 }
 
@@ -163,9 +182,14 @@ int main(int argc, char** argv) {
     rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
     providers.attach(runtime);
     scenes::startGame(runtime);
-    prepareMatch(o, screen);
-    if (!runtime.loadScreenNow(screen)) return 2;
-    if (!o.screenshot.empty() && o.headless) {
+    const bool picture = !o.screenshot.empty() && o.headless;
+    if (picture) {
+        if (!openAsAPlayerFindsIt(runtime, o, screen)) return 2;
+    } else {
+        prepareMatch(o, screen);
+        if (!runtime.loadScreenNow(screen)) return 2;
+    }
+    if (picture) {
         // With --autoplay the human seats play themselves while the time runs.
         rt::Random choice(seedOf(o) ^ 0x5eed);
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep - 1e-6)); i < n; ++i) {

@@ -3,9 +3,11 @@
 #   tools/render-screens.sh [OUTDIR] [WxH] [LUDO]
 # OUTDIR defaults to build/screens, WxH to 1080x1920, LUDO to build/release/app/ludo.
 # With TEXTS=1 in the environment, each picture gets a NAME.json beside it that
-# lists its texts as drawn (for tools/text_check.py).
+# lists its texts, buttons and banners as drawn (for tools/text_check.py).
 # Each picture is named after what it shows; the list below is the one place
-# that says how to reach each screen.
+# that says how to reach each screen. Every screen but the splash is reached
+# as a player reaches it, through the splash and the selection screen, so it
+# shows the banner ad a player sees there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$here/build/screens}"
@@ -32,9 +34,8 @@ shot() {
 
 shot splash             --screen Splash --step 0.7
 shot title              --screen IntroScreen --step 2
-shot title-menu         --screen IntroScreen --step 2 --tap Tap
-shot title-settings     --screen IntroScreen --step 2 --tap Tap --tap PlayScreen/MenuCard/SettingButton
-shot title-exit         --screen IntroScreen --step 2 --tap Tap --tap PlayScreen/MenuCard/ExitButton
+shot title-settings     --screen IntroScreen --step 2 --tap PlayScreen/MenuCard/SettingButton
+shot title-exit         --screen IntroScreen --step 2 --tap PlayScreen/MenuCard/ExitButton
 shot selection          --screen GameSelection --step 1
 shot selection-settings --screen GameSelection --step 1 --tap SettingButton
 shot selection-computer --screen GameSelection --step 1 --tap ModeButtons/ComputerButton
@@ -51,4 +52,5 @@ shot match-pause        --mode computer --seats 4 --step 3 --tap PauseButton
 shot match-removal      --mode local --seats 4 --step 3 --tap RemovePlayerButton
 shot match-removal-ask  --mode local --seats 4 --step 3 --tap RemovePlayerButton --tap RemovePlayerScreen/RemovePlayer2
 shot match-playing      --mode computer --seats 4 --step 60 --autoplay
-shot match-over         --mode computer --seats 2 --step 900 --autoplay
+shot match-over-ad      --mode computer --seats 2 --step 900 --autoplay
+shot match-over         --mode computer --seats 2 --step 900 --autoplay --tap HouseInterstitial/Close

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks every text on every screen for size and contrast, as a player at
-360 x 640 sees it.
+360 x 640 sees it, and that the banner ad hides no text and no button.
 
-Renders every screen and overlay (tools/render-screens.sh, with the texts of
-each picture written beside it) and, for each text drawn:
+Renders every screen and overlay as a player finds it, banner included
+(tools/render-screens.sh, with the texts, buttons and banners of each picture
+written beside it) and, for each text drawn:
+  - no banner may stand over it (nor over any button);
   - its font size must be at least 11 px;
   - its contrast with what is behind it must reach WCAG AA: 4.5:1, or 3:1 for
     large text (24 px and more, or 18.66 px and more in bold).
@@ -66,12 +68,19 @@ def covered(pic, box, colour):
 
 
 def check(folder):
-    problems, seen = [], 0
+    problems, seen, banners = [], 0, 0
     for name in sorted(f[:-5] for f in os.listdir(folder) if f.endswith(".json")):
         pic = Image.open(os.path.join(folder, name + ".png")).convert("RGB")
         with open(os.path.join(folder, name + ".json")) as f:
-            texts = json.load(f)
-        for t in texts:
+            drawn = json.load(f)
+        banners += len(drawn["banners"])
+        for b in drawn["buttons"]:
+            if b["underBanner"]:
+                problems.append(f"{name}: the button {b['name']} is under the banner")
+        for t in drawn["texts"]:
+            if t["underBanner"] and t["text"].strip():
+                problems.append(f"{name}: \"{t['text']}\" is under the banner")
+                continue
             if not t["text"].strip() or t["colour"][3] < 0.99:
                 continue  # empty, or fading in or out
             if t.get("covered") or covered(pic, t["box"], t["colour"]):
@@ -89,7 +98,7 @@ def check(folder):
             if ratio < need:
                 problems.append(f"{where} has a contrast of {ratio:.2f}:1 on #{behind[0]:02X}{behind[1]:02X}{behind[2]:02X} "
                                 f"(at least {need}:1)")
-    return seen, problems
+    return seen, banners, problems
 
 
 def main():
@@ -97,10 +106,13 @@ def main():
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([os.path.join(HERE, "render-screens.sh"), out, SIZE, ludo], check=True,
                        env=dict(os.environ, TEXTS="1"), stdout=subprocess.DEVNULL)
-        seen, problems = check(out)
+        seen, banners, problems = check(out)
+    if not banners:
+        problems.append("no picture shows the banner: the check cannot tell what it covers")
     for p in problems:
         print(p)
-    print(f"text_check: {seen} texts on every screen at {SIZE}, {len(problems)} below the mark", file=sys.stderr)
+    print(f"text_check: {seen} texts on every screen at {SIZE}, {banners} pictures with the banner, "
+          f"{len(problems)} below the mark", file=sys.stderr)
     return 1 if problems else 0
 
 

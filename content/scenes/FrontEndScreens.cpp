@@ -16,6 +16,7 @@
 #include "screens/SplashScreen.h"
 #include "screens/TextController.h"
 #include "services/ads/AdsController.h"
+#include "services/ads/BannerAds.h"
 #include "services/events/GoogleAnalyticsTracker.h"
 #include "services/net/InternetChecker.h"
 #include "services/web/JSONLoader.h"
@@ -316,19 +317,21 @@ void buildInfo(rt::Runtime&, rt::Object& root) {
     info.selectedDot = {"ui/dot_on"};
     info.unSelectedDot = {"ui/dot_off"};
 
-    rt::Object& pages = node(root, "Pages", kCentre);
+    // The page, its dots and the row of buttons stand above the banner's strip.
+    const float row = Services::AdsServices::Ads::BannerAds::Area().y - 100;
+    rt::Object& pages = node(root, "Pages", kCentre + rt::Vec2{0, -40});
     buildTutorialPages(pages);
     info.Pages = &pages;
 
-    rt::Object& dots = node(root, "PaginationDots", {540, 1610});
+    rt::Object& dots = node(root, "PaginationDots", {540, row - 100});
     for (int d = 1; d <= InfoController::kPages; ++d) image(dots, "dot" + std::to_string(d), "ui/dot_off", {float(-405 + (d - 1) * 90), 0}, {40, 40});
     info.PaginationDots = &dots;
 
-    info.prevBtn = &on(button(root, "PrevButton", "ui/back", {150, 1740}, {130, 130}), router, &BC::OnNextPrevButtonClicked).object();
-    rt::Button& next = button(root, "NextButton", "ui/back", {930, 1740}, {130, 130});
+    info.prevBtn = &on(button(root, "PrevButton", "ui/back", {150, row}, {130, 130}), router, &BC::OnNextPrevButtonClicked).object();
+    rt::Button& next = button(root, "NextButton", "ui/back", {930, row}, {130, 130});
     next.object().rotation.z = 180;
     info.nextBtn = &on(next, router, &BC::OnNextPrevButtonClicked).object();
-    rt::Button& ok = button(root, "OkButton", "ui/button_green", {540, 1740}, {440, 140});
+    rt::Button& ok = button(root, "OkButton", "ui/button_green", {540, row}, {440, 140});
     text(ok.object(), "Text", "OK", {0, -4}, {440, 140}, 58, palette::kPaper);
     info.OkBtn = &on(ok, router, &BC::OnInfoOKClicked).object();
     on(button(root, "SkipButton", "ui/button_blue", {900, 110}, {260, 110}, "Skip", 46), router, &BC::OnSkipClicked);

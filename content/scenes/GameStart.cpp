@@ -4,6 +4,7 @@
 #include "scenes/Build.h"
 #include "scenes/Screens.h"
 #include "services/ads/AdsProcessor.h"
+#include "services/ads/BannerAds.h"
 #include "services/events/EventManager.h"
 #include "services/net/InternetChecker.h"
 #include "session/GameObj.h"
@@ -13,13 +14,18 @@ namespace scenes {
 
 namespace {
 
-// A strip along the foot of the screen, clear of every button, that tells the
-// player their progress will not outlast this run (the log says why and where).
+// A strip along the foot of the screen that tells the player their progress
+// will not outlast this run (the log says why and where). It takes the band
+// the screens keep clear for the banner ad, and stands over the banner while
+// it shows: the whole of it, so that no half an ad shows beneath, and taking
+// the taps there, so that reading it opens no link.
 void buildSettingsNotice(rt::Runtime& runtime) {
-    const rt::Vec2 size{rt::kReferenceSize.x, 120};
-    rt::Object& strip = build::node(runtime.root(), "SettingsNotice", {size.x / 2, rt::kReferenceSize.y - size.y / 2}, size);
+    const float top = Services::AdsServices::Ads::BannerAds::Area().y;
+    const rt::Vec2 size{rt::kReferenceSize.x, rt::kReferenceSize.y - top};
+    rt::Object& strip = build::node(runtime.root(), "SettingsNotice", {size.x / 2, top + size.y / 2}, size);
     strip.setSurvivesScreenChange(true);
-    strip.add<rt::Panel>(palette::kDim, 0);
+    strip.add<rt::Panel>(palette::kNight, 0);
+    strip.add<rt::Image>(rt::Picture{}, true);
     build::text(strip, "Text", "Progress will not be kept: the game cannot save on this device", {0, 0},
                 {size.x - 60, size.y - 20}, 38, palette::kPaper);
     strip.add<SettingsNotice>();

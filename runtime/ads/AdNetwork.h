@@ -4,10 +4,13 @@
 // default network never fills a request: nothing loads and nothing shows.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ads/AdEvent.h"
+#include "core/Math.h"
 
 namespace rt {
+class Object;
 class Runtime;
 }
 
@@ -23,6 +26,14 @@ struct AdSize {
 };
 
 enum class AdPosition { Top, Bottom };
+
+// Where a banner of `size` stands, in reference units (the reference width is
+// a 360 dp phone): centred across the screen, along its top or its foot.
+constexpr Rect bannerArea(AdSize size, AdPosition position) {
+    const float unitsPerDp = kReferenceSize.x / 360.0f;
+    const float w = float(size.width) * unitsPerDp, h = float(size.height) * unitsPerDp;
+    return {(kReferenceSize.x - w) / 2, position == AdPosition::Bottom ? kReferenceSize.y - h : 0, w, h};
+}
 
 struct NoArgs {};
 struct AdFailedToLoadArgs {
@@ -83,6 +94,10 @@ public:
     }
     // The process-wide rewarded video.
     virtual RewardBasedVideoAd& RewardBasedVideo() { return rewardBasedVideo_; }
+    // The objects of the runtime that the banners shown now are drawn with
+    // (none for a network that draws its own), so that a picture of the
+    // screen can tell what they cover.
+    virtual std::vector<const Object*> shownBanners() const { return {}; }
 
 private:
     RewardBasedVideoAd rewardBasedVideo_;

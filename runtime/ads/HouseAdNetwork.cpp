@@ -10,44 +10,65 @@ namespace {
 
 using Shared = HouseAdNetwork::Shared;
 
-// Reference units per density-independent pixel: the reference width is a 360 dp phone.
-constexpr float kUnitsPerDp = kReferenceSize.x / 360.0f;
-
 // Keeps an ad's object above every screen that loads after it, and tells its
 // ad when the object goes.
 class AdView : public Component {
 public:
     explicit AdView(std::function<void()> gone) : gone_(std::move(gone)) {}
-    void onScreenLoaded() override { object().setSiblingIndex(int(object().parent()->childCount()) - 1); }
+    void onScreenLoaded() override { standOnTop(object()); }
     void onDestroy() override {
         if (gone_) gone_();
     }
     bool wantsStart() const override { return false; }
     void forget() { gone_ = nullptr; }
 
+    // Above the screen and the ads shown before, but under the run's own
+    // layers that stand on top of the screen (a notice that outlives screens):
+    // what the game has to tell the player is never hidden by an ad.
+    static void standOnTop(Object& o) {
+        Object& parent = *o.parent();
+        int at = int(parent.childCount()) - 1;
+        o.setSiblingIndex(at);
+        while (at > 0) {
+            Object& below = parent.childAt(size_t(at - 1));
+            if (!below.survivesScreenChange() || below.get<AdView>()) break;
+            --at;
+        }
+        o.setSiblingIndex(at);
+    }
+
 private:
     std::function<void()> gone_;
 };
 
 // The object an ad shows through, made on first showing and gone with its ad.
+// `made`, when given, lists the objects of every slot that is made.
 class ViewSlot {
 public:
+    explicit ViewSlot(std::set<const Object*>* made = nullptr) : made_(made) {}
     ~ViewSlot() { drop(); }
     Object* get() const { return view_ ? &view_->object() : nullptr; }
     Object& make(Runtime& rt, const std::string& name) {
         Object& o = rt.root().createChild(name);
         o.setSurvivesScreenChange(true);
-        view_ = &o.add<AdView>([this] { view_ = nullptr; });
+        view_ = &o.add<AdView>([this] { gone(); });
+        AdView::standOnTop(o);
+        if (made_) made_->insert(&o);
         return o;
     }
     void drop() {
         if (!view_) return;
         view_->forget();
         view_->object().destroy();
-        view_ = nullptr;
+        gone();
     }
 
 private:
+    void gone() {
+        if (made_ && view_) made_->erase(&view_->object());
+        view_ = nullptr;
+    }
+    std::set<const Object*>* made_;
     AdView* view_ = nullptr;
 };
 
@@ -100,7 +121,8 @@ Object& showCard(Runtime& rt, ViewSlot& slot, const HouseAds& ads, const std::st
 
 class HouseBanner : public BannerView {
 public:
-    HouseBanner(std::shared_ptr<Shared> s, AdSize size, AdPosition pos) : shared_(std::move(s)), size_(size), position_(pos) {}
+    HouseBanner(std::shared_ptr<Shared> s, AdSize size, AdPosition pos)
+        : shared_(std::move(s)), size_(size), position_(pos), slot_(&shared_->banners) {}
     void LoadAd(const AdRequest&) override { finishLoad(shared_, alive_, this, shared_->ads.banner, [this] { loaded_ = true; }); }
     void Show() override {
         if (!loaded_ || !shared_->rt) return;
@@ -115,9 +137,9 @@ public:
 private:
     Object& make(Runtime& rt) {
         Object& o = slot_.make(rt, "HouseBanner");
-        o.size = {size_.width * kUnitsPerDp, size_.height * kUnitsPerDp};
-        float y = position_ == AdPosition::Bottom ? kReferenceSize.y - o.size.y / 2 : o.size.y / 2;
-        o.localPosition = {kReferenceSize.x / 2, y, 0};
+        const Rect area = bannerArea(size_, position_);
+        o.size = {area.w, area.h};
+        o.localPosition = {area.x + area.w / 2, area.y + area.h / 2, 0};
         o.add<Image>(shared_->ads.banner, true);
         Runtime* r = &rt;
         std::string link = shared_->ads.link;
@@ -209,6 +231,13 @@ std::unique_ptr<InterstitialAd> HouseAdNetwork::CreateInterstitial(const std::st
 RewardBasedVideoAd& HouseAdNetwork::RewardBasedVideo() {
     if (!video_) video_ = std::make_unique<HouseVideo>(shared_);
     return *video_;
+}
+
+std::vector<const Object*> HouseAdNetwork::shownBanners() const {
+    std::vector<const Object*> shown;
+    for (const Object* o : shared_->banners)
+        if (o->activeInHierarchy()) shown.push_back(o);
+    return shown;
 }
 
 }  // namespace rt::ads

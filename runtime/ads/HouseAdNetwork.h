@@ -5,6 +5,7 @@
 // opens the link it advertises.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ads/AdNetwork.h"
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
     std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     RewardBasedVideoAd& RewardBasedVideo() override;
+    std::vector<const Object*> shownBanners() const override;
     // What the ads show and link to; may be changed until the first ad loads.
     HouseAds& content() { return shared_->ads; }
 
@@ -41,6 +43,7 @@ public:
         Runtime* rt = nullptr;
         HouseAds ads;
         std::string appId;
+        std::set<const Object*> banners;  // the objects of the banners made and not yet gone
     };
 
 private:

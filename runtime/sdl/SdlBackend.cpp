@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "SdlShare.h"
 #include "WindowFit.h"
 #include "WindowPlace.h"
+#include "ads/AdNetwork.h"
 #include "draw/DrawList.h"
 #include "SdlSound.h"
 #include "scene/Button.h"
@@ -263,26 +265,79 @@ public:
         painter_->recordTexts(&texts);
         render(rt);
         painter_->recordTexts(nullptr);
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        auto toPixels = [&](const Rect& r) { return Rect{r.x * scale + ox, r.y * scale + oy, r.w * scale, r.h * scale}; };
+        auto toReference = [&](const SDL_FRect& r) { return Rect{(r.x - ox) / scale, (r.y - oy) / scale, r.w / scale, r.h / scale}; };
+        const std::vector<const Object*> banners = rt.ads().shownBanners();
+        auto inBanner = [&](const Object* o) {
+            for (; o; o = o->parent())
+                for (const Object* b : banners)
+                    if (o == b) return true;
+            return false;
+        };
+        // Under a banner: the banner is what a finger meets where the two overlap.
+        auto underBanner = [&](const Rect& r) {
+            for (const Object* b : banners) {
+                Rect both = r.intersect(b->worldRect());
+                if (both.w > 0 && both.h > 0 && inBanner(rt.hitTest({both.x + both.w / 2, both.y + both.h / 2}))) return true;
+            }
+            return false;
+        };
+        struct Control {
+            std::string name;
+            Rect box;
+        };
+        // Every button shown, but those a tap anywhere on the screen reaches (a background to tap).
+        std::vector<Control> buttons;
+        std::function<void(const Object&, const std::string&)> walk = [&](const Object& o, const std::string& at) {
+            if (!o.activeSelf() || inBanner(&o)) return;
+            const std::string name = at.empty() ? o.name() : at + "/" + o.name();
+            const Rect r = o.worldRect();
+            const Button* b = o.get<Button>();
+            if (b && b->enabled() && r.w > 0 && r.h > 0 && !(r.w >= kRefW && r.h >= kRefH)) buttons.push_back({name, r});
+            for (size_t i = 0; i < o.childCount(); ++i) walk(o.childAt(i), name);
+        };
+        for (size_t i = 0; i < rt.root().childCount(); ++i) walk(rt.root().childAt(i), "");
+
         std::FILE* f = std::fopen(path.c_str(), "w");
         if (!f) {
             std::fprintf(stderr, "ludo: cannot write %s\n", path.c_str());
             return false;
         }
-        std::fprintf(f, "[\n");
+        auto quoted = [](const std::string& s) {
+            std::string out;
+            for (char ch : s) {
+                if (ch == '"' || ch == '\\') out += '\\';
+                if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+            }
+            return out;
+        };
+        auto box = [](const Rect& r) {
+            char b[96];
+            std::snprintf(b, sizeof b, "[%.1f, %.1f, %.1f, %.1f]", r.x, r.y, r.w, r.h);
+            return std::string(b);
+        };
+        std::fprintf(f, "{\"texts\": [\n");
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& t = texts[i];
-            std::string words;
-            for (char ch : t.text) {
-                if (ch == '"' || ch == '\\') words += '\\';
-                if (static_cast<unsigned char>(ch) >= 0x20) words += ch;
-            }
-            std::fprintf(f, "  {\"text\": \"%s\", \"pixels\": %.2f, \"bold\": %s, \"box\": [%.1f, %.1f, %.1f, %.1f], "
-                         "\"colour\": [%d, %d, %d, %.3f], \"covered\": %s}%s\n",
-                         words.c_str(), t.pixels, t.bold ? "true" : "false", t.where.x, t.where.y, t.where.w, t.where.h,
+            const Rect where{t.where.x, t.where.y, t.where.w, t.where.h};
+            std::fprintf(f, "  {\"text\": \"%s\", \"pixels\": %.2f, \"bold\": %s, \"box\": %s, "
+                         "\"colour\": [%d, %d, %d, %.3f], \"covered\": %s, \"underBanner\": %s}%s\n",
+                         quoted(t.text).c_str(), t.pixels, t.bold ? "true" : "false", box(where).c_str(),
                          int(std::lround(t.color.r * 255)), int(std::lround(t.color.g * 255)), int(std::lround(t.color.b * 255)),
-                         t.color.a, t.covered ? "true" : "false", i + 1 < texts.size() ? "," : "");
+                         t.color.a, t.covered ? "true" : "false", underBanner(toReference(t.where)) ? "true" : "false",
+                         i + 1 < texts.size() ? "," : "");
         }
-        std::fprintf(f, "]\n");
+        std::fprintf(f, "],\n\"buttons\": [\n");
+        for (size_t i = 0; i < buttons.size(); ++i)
+            std::fprintf(f, "  {\"name\": \"%s\", \"box\": %s, \"underBanner\": %s}%s\n", quoted(buttons[i].name).c_str(),
+                         box(toPixels(buttons[i].box)).c_str(), underBanner(buttons[i].box) ? "true" : "false",
+                         i + 1 < buttons.size() ? "," : "");
+        std::fprintf(f, "],\n\"banners\": [");
+        for (size_t i = 0; i < banners.size(); ++i)
+            std::fprintf(f, "%s%s", box(toPixels(banners[i]->worldRect())).c_str(), i + 1 < banners.size() ? ", " : "");
+        std::fprintf(f, "]}\n");
         return std::fclose(f) == 0;
     }
 

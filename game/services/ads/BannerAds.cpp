@@ -10,7 +10,7 @@ void BannerAds::InitAd() {
 }
 
 void BannerAds::RequestBanner() {
-    bannerView = network().CreateBanner(adUnitId, rt::ads::AdSize::Banner(), rt::ads::AdPosition::Bottom);
+    bannerView = network().CreateBanner(adUnitId, kSize, kPosition);
 }
 
 void BannerAds::LoadBanner() {

@@ -9,6 +9,11 @@ namespace Services::AdsServices::Ads {
 
 class BannerAds : public ServiceAd {
 public:
+    static constexpr rt::ads::AdSize kSize = rt::ads::AdSize::Banner();
+    static constexpr rt::ads::AdPosition kPosition = rt::ads::AdPosition::Bottom;
+    // Where the banner stands, in reference units: every screen it shows on keeps its texts and buttons out of it.
+    static constexpr rt::Rect Area() { return rt::ads::bannerArea(kSize, kPosition); }
+
     Enums::AdsType AdsType() const override { return Enums::AdsType::BANNER; }
     void ShowAds() override;
     void HideAds() override;

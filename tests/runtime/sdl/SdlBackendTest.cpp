@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
+#include "ads/HouseAdNetwork.h"
 #include "audio/AudioController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
@@ -436,6 +438,67 @@ TEST(LimiterTest, TheGainRecoversAfterAPeak) {
 namespace {
 
 // Repainting only what changed leaves the window exactly as a whole repaint would.
+// The texts file of a picture says which texts and buttons a banner stands
+// over, and a run-wide notice drawn over the banner is not among them.
+TEST_F(SdlBackendTest, TheTextsFileTellsWhatTheBannerStandsOver) {
+    auto backend = open(270, 480);
+    ASSERT_NE(backend, nullptr);
+    rt::ads::HouseAds ads;
+    ads.banner = {"ads/banner"};
+    rt::ads::HouseAdNetwork house{ads};
+    rt::Services services = backend->services();
+    services.ads = &house;
+    rt::Runtime runtime(services, 3);
+    const rt::Rect strip = rt::ads::bannerArea(rt::ads::AdSize::Banner(), rt::ads::AdPosition::Bottom);
+    auto place = [&](const std::string& name, float y, float h, bool button, bool survives = false) -> rt::Object& {
+        rt::Object& o = runtime.root().createChild(name);
+        o.localPosition = {survives ? 200.f : 600.f, y, 0};
+        o.size = {260, h};
+        o.add<rt::Image>(rt::Picture{}, true);
+        rt::TextStyle style;
+        style.size = 40;
+        o.add<rt::Text>(name, style);
+        if (button) o.add<rt::Button>();
+        o.setSurvivesScreenChange(survives);
+        return o;
+    };
+    place("Clear", strip.y - 100, 100, true);
+    place("Grazing", strip.y - 45, 100, true);  // its lowest 5 units reach into the strip
+    place("Under", strip.y + strip.h / 2, 80, false);
+    place("Everywhere", 960, 1920, true).size = rt::kReferenceSize;  // a background to tap, reached all over
+    place("Notice", strip.y + strip.h / 2, strip.h, false, true);
+    auto banner = house.CreateBanner("b", rt::ads::AdSize::Banner(), rt::ads::AdPosition::Bottom);
+    banner->LoadAd({});
+    runtime.frame(rt::Clock::kStep);
+    runtime.endFrame();
+    banner->Show();
+    ASSERT_EQ(house.shownBanners().size(), 1u);
+    EXPECT_EQ(house.shownBanners()[0]->worldRect(), strip);
+
+    fs::create_directories(tmp);
+    const fs::path json = tmp / "texts.json";
+    ASSERT_TRUE(backend->writeTexts(runtime, json.string()));
+    std::ifstream in(json);
+    std::map<std::string, std::string> lines;  // the line of each text and button, by its words or name
+    for (std::string line; std::getline(in, line);)
+        for (const char* key : {"\"text\": \"", "\"name\": \""})
+            if (size_t at = line.find(key); at != std::string::npos) {
+                at += std::strlen(key);
+                lines[std::string(key, 4) + line.substr(at, line.find('"', at) - at)] = line;
+            }
+    auto under = [&](const std::string& key) {
+        EXPECT_TRUE(lines.count(key)) << key << " is not in the file";
+        return lines[key].find("\"underBanner\": true") != std::string::npos;
+    };
+    EXPECT_FALSE(under("\"tex" "Clear"));
+    EXPECT_FALSE(under("\"nam" "Clear"));
+    EXPECT_TRUE(under("\"nam" "Grazing"));
+    EXPECT_TRUE(under("\"tex" "Under"));
+    EXPECT_FALSE(under("\"tex" "Notice")) << "drawn over the banner, not under it";
+    EXPECT_FALSE(lines.count("\"nam" "Everywhere"));
+    EXPECT_EQ(lines.count("\"nam" "HouseBanner"), 0u) << "the banner's own button is no button of the screen";
+}
+
 TEST_F(SdlBackendTest, RepaintingWhatChangedShowsTheSamePixelsAsAWholeRepaint) {
     for (auto [w, h] : {std::pair{360, 640}, std::pair{540, 960}, std::pair{700, 700}}) {
         auto backend = open(w, h);
