@@ -2,6 +2,8 @@
 // the time from start to the first frame on screen.
 #include <benchmark/benchmark.h>
 
+#include "Spread.h"
+
 #if LUDO_WITH_SDL
 #include <random>
 
@@ -91,7 +93,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PulseFrameSoftware)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond)->Apply(bench::minAndMax);
+BENCHMARK(BM_PulseFrameSoftware)->Unit(benchmark::kMillisecond)->Apply(bench::minAndMax);
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(bench::minAndMax);
 #endif

@@ -2,6 +2,8 @@
 // and input path, skipping frames in which nothing is due.
 #include <benchmark/benchmark.h>
 
+#include "Spread.h"
+
 #include "Autoplay.h"
 #include "core/Runtime.h"
 #include "headless/HeadlessBackend.h"
@@ -35,6 +37,6 @@ void BM_ComputerMatchWithChecks(benchmark::State& s) { fullMatches(s, "computer"
 
 }  // namespace
 
-BENCHMARK(BM_ComputerMatch)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LocalMatch)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ComputerMatchWithChecks)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputerMatch)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(bench::minAndMax);
+BENCHMARK(BM_LocalMatch)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(bench::minAndMax);
+BENCHMARK(BM_ComputerMatchWithChecks)->Arg(4)->Unit(benchmark::kMicrosecond)->Apply(bench::minAndMax);

@@ -2,10 +2,12 @@
 # Installs a build into a temporary prefix and checks it as a desktop would:
 # the menu entry and the metainfo validate, the installed program, moved with
 # its prefix and run from another folder, finds its own content and renders
-# the board; then the Debian package is built and its contents checked.
+# the board; then the Debian package is built, its contents and licence
+# checked, and lintian finds no error in it.
 #   tools/check-install.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "${1:?usage: check-install.sh BUILD_DIR}" && pwd)"
+here="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
@@ -30,12 +32,28 @@ grep -q "content: $prefix/share/ludo" "$work/log" || { cat "$work/log" >&2; fail
 deb=$(ls "$work"/deb/ludo_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no ludo_*.deb was made"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/ludo ./usr/share/applications/org.ludostudio.Ludo.desktop ./usr/share/metainfo/org.ludostudio.Ludo.metainfo.xml \
-         ./usr/share/ludo/pictures/board/board.svg ./usr/share/ludo/sounds/dice.ogg ./usr/share/ludo/data/ads.json; do
+for f in ./usr/games/ludo ./usr/share/applications/org.ludostudio.Ludo.desktop ./usr/share/metainfo/org.ludostudio.Ludo.metainfo.xml \
+         ./usr/share/ludo/pictures/board/board.svg ./usr/share/ludo/sounds/dice.ogg ./usr/share/ludo/data/ads.json \
+         ./usr/share/doc/ludo/copyright ./usr/share/doc/ludo/changelog.gz; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
+dpkg-deb -x "$deb" "$work/unpacked"
+# The packaged program, in usr/games, finds the packaged content too.
+(cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+    "$work/unpacked/usr/games/ludo" --headless --screen GameSelection --step 1 --size 270x480 --screenshot packaged.png) \
+    2>"$work/log" || { cat "$work/log" >&2; fail "the packaged program did not render"; }
+grep -q "content: $work/unpacked/usr/share/ludo" "$work/log" || { cat "$work/log" >&2; fail "the packaged program read content from elsewhere"; }
+# One licence, said alike by LICENSE, the metainfo and the package's copyright file.
+licence=$(head -1 "$here/LICENSE" | sed 's/ License$//')
+grep -qx "License: $licence" "$work/unpacked/usr/share/doc/ludo/copyright" || fail "the copyright file does not say License: $licence"
+grep -q "<project_license>$licence</project_license>" "$work"/unpacked/usr/share/metainfo/*.xml || fail "the metainfo's licence is not $licence"
+# Debian's own checks: any error fails (warnings are shown).
+command -v lintian >/dev/null || fail "needs lintian (apt-get install lintian)"
+lintian --info "$deb" >"$work/lintian" 2>&1 || true
+cat "$work/lintian" >&2
+! grep -q '^E: ' "$work/lintian" || fail "lintian finds errors in $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer libcurl fonts-noto-core; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
-echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board rendered from $prefix"
+echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board rendered from $prefix and from the package, no lintian error"

@@ -14,7 +14,9 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(settings_file_fuzz configuration_fuzz button_name_fuzz room_code_fuzz)
 command -v clang++ >/dev/null || { echo "fuzz: needs clang (apt-get install clang)" >&2; exit 2; }
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DLUDO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Ninja for a new build folder; one made earlier keeps the generator it has.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DLUDO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

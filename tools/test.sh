@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+# Ninja for a new build folder; one made earlier keeps the generator it has.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 jobs="$(nproc)"
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON
@@ -15,7 +17,7 @@ cmake --build build/release -j"$jobs"
 # (unreachable code, shadowed names, base classes without a virtual destructor,
 # hidden virtual overloads, null dereferences); nothing of it is run. No
 # optimisation and no debug information: the quickest compile.
-cmake -S . -B build/clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DLUDO_WERROR=ON \
+cmake -S . -B build/clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DLUDO_WERROR=ON \
   -DLUDO_STRICT_WARNINGS=ON -DLUDO_BUILD_BENCH=OFF -DLUDO_WITH_SDL=ON
 cmake --build build/clang -j"$jobs"
 
