@@ -53,7 +53,7 @@ public:
         // The software renderer draws straight into the window's memory: no GL in between.
         if (options_.softwareRenderer || options_.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "ludo: cannot start video: %s\n", SDL_GetError());
+            log_.error(std::string("cannot start video: ") + SDL_GetError());
             return false;
         }
         IMG_Init(IMG_INIT_PNG);
@@ -98,7 +98,7 @@ public:
         windowed_ = {x, y, w, h};
         window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
         if (!window_) {
-            std::fprintf(stderr, "ludo: cannot open a window: %s\n", SDL_GetError());
+            log_.error(std::string("cannot open a window: ") + SDL_GetError());
             return false;
         }
         if (!options_.offscreen) {
@@ -130,7 +130,7 @@ public:
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            std::fprintf(stderr, "ludo: cannot draw: %s\n", SDL_GetError());
+            log_.error(std::string("cannot draw: ") + SDL_GetError());
             return false;
         }
         SDL_RendererInfo info;
@@ -148,12 +148,11 @@ public:
         if (!painter_->hasFont()) {
             // Without one, every text would be missing: the game cannot be played.
             if (!painter_->fontProblem().empty())
-                std::fprintf(stderr, "ludo: no usable font: %s; reinstall it, or install another with: apt-get install fonts-noto-core\n",
-                             painter_->fontProblem().c_str());
+                log_.error("no usable font: " + painter_->fontProblem() +
+                           "; reinstall it, or install another with: apt-get install fonts-noto-core");
             else
-                std::fprintf(stderr,
-                             "ludo: no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif "
-                             "face with Latin letters); install one with: apt-get install fonts-noto-core\n");
+                log_.error("no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif "
+                           "face with Latin letters); install one with: apt-get install fonts-noto-core");
             return false;
         }
         share_ = std::make_unique<SdlShare>(
@@ -245,12 +244,12 @@ public:
         std::string rgb;
         int w = 0, h = 0;
         if (!capture(rt, rgb, w, h)) {
-            std::fprintf(stderr, "ludo: cannot read the frame back: %s\n", SDL_GetError());
+            log_.error(std::string("cannot read the frame back: ") + SDL_GetError());
             return false;
         }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
         bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) std::fprintf(stderr, "ludo: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        if (!ok) log_.error("cannot write " + path + ": " + SDL_GetError());
         if (s) SDL_FreeSurface(s);
         return ok;
     }
@@ -262,7 +261,7 @@ public:
         painter_->recordTexts(nullptr);
         std::FILE* f = std::fopen(path.c_str(), "w");
         if (!f) {
-            std::fprintf(stderr, "ludo: cannot write %s\n", path.c_str());
+            log_.error("cannot write " + path);
             return false;
         }
         std::fprintf(f, "[\n");
@@ -280,7 +279,9 @@ public:
                          t.color.a, t.covered ? "true" : "false", i + 1 < texts.size() ? "," : "");
         }
         std::fprintf(f, "]\n");
-        return std::fclose(f) == 0;
+        if (std::fclose(f) == 0) return true;
+        log_.error("cannot write " + path);
+        return false;
     }
 
 private:

@@ -89,7 +89,8 @@ TEST_F(AdsTest, AFailedLoadIsLoggedAndNotRetried) {
     ads.interstitials[0]->OnAdFailedToLoad.raise({"No fill"});
     game.stepSeconds(10);
     EXPECT_EQ(ads.interstitials[0]->requests.size(), 1u);
-    EXPECT_TRUE(game.logs().contains("HandleFailedToReceiveAd event received with message: No fill"));
+    // A failure, so a warning; the texts stay as the network's handlers have always written them.
+    EXPECT_EQ(game.logs().levelOf("HandleFailedToReceiveAd event received with message: No fill"), rt::LogLevel::Warning);
 }
 
 TEST_F(AdsTest, EachRewardDispatchesOneRewardWinBeforeItsLogLine) {

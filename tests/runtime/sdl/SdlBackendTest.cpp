@@ -246,6 +246,23 @@ TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
+// What was asked for and cannot be done is an error in the back end's log,
+// not a line of its own on standard error.
+TEST_F(SdlBackendTest, APictureThatCannotBeWrittenIsAnErrorInTheLog) {
+    auto backend = open(270, 480);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    rt::LogCapture logs(backend->log());
+    const std::string png = (tmp / "no-such-folder" / "board.png").string();
+    const std::string json = (tmp / "no-such-folder" / "texts.json").string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend->screenshot(runtime, png));
+    EXPECT_FALSE(backend->writeTexts(runtime, json));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(logs.levelOf("cannot write " + png), rt::LogLevel::Error);
+    EXPECT_EQ(logs.levelOf("cannot write " + json), rt::LogLevel::Error);
+}
+
 TEST_F(SdlBackendTest, ScreenshotRunsKeepTheUsersSettingsAlone) {
     {
         auto backend = open(360, 640);
