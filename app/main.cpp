@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     const AppOptions& o = *parsed;
     if (o.help) {
-        std::printf("%s", usageText());
+        std::printf("%s", usageText().c_str());
         return 0;
     }
     if (o.version) {
