@@ -33,7 +33,7 @@ public:
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             WindowPlace last{windowed_.w, windowed_.h, windowed_.x, windowed_.y, true, full};
             last.write(*store_);
-            if (store_->dirty() && !store_->flush()) log_.warning("settings: the window's place could not be saved");
+            store_->flush();  // a save that fails says so itself, once
         }
         dropBase();
         painter_.reset();

@@ -296,6 +296,47 @@ TEST_F(SdlBackendTest, AGivenSettingsFolderIsUsedAndSurvivesARestart) {
     EXPECT_TRUE(fs::exists(tmp / "settings.json"));
 }
 
+// A settings file that cannot be replaced (a folder stands in its place):
+// the saves of a whole run, the window's place at the close among them, fail
+// with one warning.
+TEST_F(SdlBackendTest, AWholeRunOfFailedSavesWarnsOnce) {
+    const fs::path data = tmp / "data";
+    fs::create_directories(data / "ludo-studio" / "ludo" / "settings.json" / "in-the-way");
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    {
+        rt::sdl::BackendOptions o;
+        o.width = 360;
+        o.height = 640;
+        o.softwareRenderer = true;  // a window, on the offscreen video driver the fixture names
+        auto backend = rt::sdl::createBackend(o);
+        if (backend) {
+            rt::Runtime runtime(backend->services(), 3);
+            runtime.log().setQuiet(true);
+            scenes::startGame(runtime);
+            for (const char* screen : {"GameSelection", "LudoBoard", "GameSelection"}) {
+                runtime.loadScreenNow(screen);
+                for (int i = 0; i < 10; ++i) {
+                    runtime.frame(rt::Clock::kStep);
+                    runtime.endFrame();
+                }
+            }
+        }
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    auto times = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("cannot replace"), 1) << said;
+    EXPECT_EQ(times("could not be saved"), 0) << said;
+}
+
 // A home folder where the data folder cannot be made (here a plain file
 // stands where a folder must be, which stops root as well): the settings go
 // to the temporary folder for this run, and the back end says where, once.
