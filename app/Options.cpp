@@ -1,11 +1,13 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "scenes/Screens.h"
 #include "session/GameObj.h"
 
 namespace {
@@ -51,10 +53,34 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The names --screen takes: the screens the game registers, whatever they are today.
+std::vector<std::string> screenNames() {
+    rt::ScreenRegistry registry;
+    scenes::registerAll(registry);
+    return registry.names();
+}
+
+// "A, B or C"; the first screen marked as the default when asked.
+std::string screenList(bool markDefault) {
+    const std::vector<std::string> names = screenNames();
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 < names.size() ? ", " : " or ";
+        out += names[i];
+        if (markDefault && names[i] == scenes::kFirstScreen) out += " (the default)";
+    }
+    return out;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 }  // namespace
 
-const char* usageText() {
-    return "usage: ludo [options]\n"
+const std::string& usageText() {
+    static const std::string text = std::string(
+           "usage: ludo [options]\n"
            "Ludo for one device: against the computer, or passed around between two to four players.\n"
            "\n"
            "  --mode computer|local   open a match directly (without it the game opens on its splash screen):\n"
@@ -67,12 +93,12 @@ const char* usageText() {
            "  --overlay               show frame times, frames per second and memory from the start (F3)\n"
            "  --quit-after SECONDS    close the window after this many seconds\n"
            "  --headless              run without a window or sound\n"
-           "  --screen NAME           the screen to open: Splash (default), IntroScreen, GameSelection,\n"
-           "                          InfoScreen or LudoBoard\n"
+           "  --screen NAME           the screen to open:\n"
+           "                          ") + screenList(true) + "\n" +
            "  --step SECONDS          game time to run before the screenshot or report (default 0)\n"
            "  --realtime              with --headless (no --screenshot): run --step seconds at the wall\n"
            "                          clock's pace, talking to the web server and probing the network\n"
-           "  --screenshot FILE.png   write a picture of the screen (with --headless: after --step; a screen\n"
+           "  --screenshot FILE.png   write a PNG picture of the screen (with --headless: after --step; a screen\n"
            "                          but the splash is first reached as a player reaches it, through the\n"
            "                          splash and the selection screen, so it shows the banner ad)\n"
            "  --texts FILE.json       with --headless --screenshot: also write every text of the picture, with\n"
@@ -96,6 +122,7 @@ const char* usageText() {
            "Settings, from the environment first, then the settings file in the user's data folder:\n"
            "  LUDO_SERVER_URL, LUDO_PING_ADDRESS, LUDO_STORE_URL   where the online services go (127.0.0.1)\n"
            "  LUDO_WINDOW_SIZE=WxH, LUDO_FULLSCREEN=1|0           the window; otherwise as it last closed\n";
+    return text;
 }
 
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error) {
@@ -152,6 +179,9 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             const char* v = value("a screen name");
             if (!v) return std::nullopt;
             o.screen = v;
+            const std::vector<std::string> names = screenNames();
+            if (std::find(names.begin(), names.end(), o.screen) == names.end())
+                return refuse("no screen named '" + o.screen + "'; --screen takes " + screenList(false));
         } else if (a == "--step") {
             const char* v = value("seconds");
             if (!v || !toSeconds(v, 0, true, 36000, o.step)) return refuse("--step takes seconds from 0 to 36000");
@@ -163,6 +193,9 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             o.screenshot = v;
             if (o.screenshot.empty()) return refuse("--screenshot takes a file name");
+            // The picture is always a PNG: another ending would name it wrongly.
+            if (!endsWith(lower(o.screenshot), ".png") || o.screenshot.size() <= 4)
+                return refuse("--screenshot writes PNG only: give a file name ending in .png");
         } else if (a == "--texts") {
             const char* v = value("a file name");
             if (!v) return std::nullopt;
@@ -192,6 +225,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
     }
     if (o.chaos && (!o.autoplay || !o.screenshot.empty())) {
         error = "--chaos goes with --headless --autoplay";
+        return std::nullopt;
+    }
+    if (o.session && (!o.autoplay || !o.screenshot.empty())) {
+        error = "--session goes with --headless --autoplay";
         return std::nullopt;
     }
     if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {

@@ -29,8 +29,9 @@ struct AppOptions {
     bool matchAsked = false;  // --mode, --seats or --colour given: open a match directly
 };
 
-// Parses argv; on a malformed line returns nothing and sets `error`.
+// Parses argv; on a line that is malformed or asks for what cannot be done,
+// returns nothing and sets `error` to a one-line reason that says what can.
 // Mode and colour names are taken in any case.
 std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error);
 // What --help prints: a line for each option.
-const char* usageText();
+const std::string& usageText();

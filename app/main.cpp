@@ -76,7 +76,7 @@ bool openAsAPlayerFindsIt(rt::Runtime& runtime, const AppOptions& o, const std::
 bool tapObject(rt::Runtime& runtime, const std::string& path) {
     rt::Object* target = runtime.root().find(path);
     if (!target || !target->activeInHierarchy()) {
-        std::fprintf(stderr, "ludo: --tap %s: no such object showing on this screen\n", path.c_str());
+        runtime.log().error("--tap " + path + ": no such object showing on this screen");
         return false;
     }
     rt::Rect r = target->worldRect();
@@ -95,7 +95,8 @@ int runAutoplay(const AppOptions& o) {
     rt::HeadlessBackend backend;
     uint64_t seed = o.seed.value_or(1);
     rt::Runtime runtime(backend.services(), seed);
-    runtime.log().setQuiet(true);
+    runtime.log().setQuiet(true);  // the game's own lines would bury the report
+    rt::Log failures;
     scenes::startGame(runtime);
     autoplay::Options ao;
     ao.mode = o.mode;
@@ -115,9 +116,9 @@ int runAutoplay(const AppOptions& o) {
         gameSeconds += r.gameSeconds;
         if (!r.ok) {
             ++failed;
-            std::fprintf(stderr, "broken invariant with --seed %llu%s in match %d at event %ld, after %s: %s\n",
-                         (unsigned long long)seed, o.chaos ? " --chaos" : "", played, r.eventNumber, r.event.c_str(),
-                         r.error.c_str());
+            failures.error("broken invariant with --seed " + std::to_string(seed) + (o.chaos ? " --chaos" : "") + " in match " +
+                           std::to_string(played) + " at event " + std::to_string(r.eventNumber) + ", after " + r.event + ": " +
+                           r.error);
         }
         std::printf("%s\n", r.toJson().c_str());
     });
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     }
     const AppOptions& o = *parsed;
     if (o.help) {
-        std::printf("%s", usageText());
+        std::printf("%s", usageText().c_str());
         return 0;
     }
     if (o.version) {
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty()) return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     return 0;
 #else
-    std::fprintf(stderr, "ludo: this build has no window back end; use --headless\n");
+    providerLog.error("this build has no window back end; use --headless");
     return 1;
 #endif
 }

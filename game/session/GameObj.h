@@ -62,7 +62,8 @@ public:
     // Reads the saved keys that exist. What a hand-edited store made
     // unplayable (a value out of range, a colour that is none of the four or
     // already taken, a text where a number belongs or the other way round) is
-    // repaired, each with a warning.
+    // repaired, each with a warning; the store's original is then kept aside
+    // and the store given the repaired values, so the next reading is quiet.
     static void LoadSavedData(rt::SettingsStore& store, rt::Log& log);
     // Deletes every key; the session fields keep their values.
     static void ClearAllData(rt::SettingsStore& store);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "session/GameObj.h"
@@ -6,36 +8,48 @@
 
 namespace {
 
+// One reading of the store: the log, and the keys whose values had to be repaired.
+struct Reading {
+    rt::SettingsStore& store;
+    rt::Log& log;
+    std::vector<std::string> repaired;
+
+    void repair(const std::string& key, const std::string& warning) {
+        log.warning(warning);
+        if (std::find(repaired.begin(), repaired.end(), key) == repaired.end()) repaired.push_back(key);
+    }
+};
+
 // The key holds the wrong kind of value: say so and keep the current one.
-bool wrongKind(rt::SettingsStore& store, rt::Log& log, const std::string& key, bool wantInt) {
-    if (!store.hasKey(key) || (wantInt ? store.isInt(key) : store.isString(key))) return false;
-    log.warning("saved " + key + " holds " + (wantInt ? "a text" : "a number") + " where " + (wantInt ? "a number" : "a text") +
-                " belongs; keeping " + (wantInt ? "the current number" : "the current text"));
+bool wrongKind(Reading& r, const std::string& key, bool wantInt) {
+    if (!r.store.hasKey(key) || (wantInt ? r.store.isInt(key) : r.store.isString(key))) return false;
+    r.repair(key, "saved " + key + " holds " + (wantInt ? "a text" : "a number") + " where " + (wantInt ? "a number" : "a text") +
+                      " belongs; keeping " + (wantInt ? "the current number" : "the current text"));
     return true;
 }
 
-int32_t loadInt(rt::SettingsStore& store, rt::Log& log, const std::string& key, int32_t current, int32_t lo, int32_t hi) {
-    if (!store.hasKey(key) || wrongKind(store, log, key, true)) return current;
-    int32_t v = store.getInt(key, current);
+int32_t loadInt(Reading& r, const std::string& key, int32_t current, int32_t lo, int32_t hi) {
+    if (!r.store.hasKey(key) || wrongKind(r, key, true)) return current;
+    int32_t v = r.store.getInt(key, current);
     int32_t fixed = std::clamp(v, lo, hi);
-    if (fixed != v) log.warning("saved " + key + " " + std::to_string(v) + " is out of range; using " + std::to_string(fixed));
+    if (fixed != v) r.repair(key, "saved " + key + " " + std::to_string(v) + " is out of range; using " + std::to_string(fixed));
     return fixed;
 }
 
-bool loadSwitch(rt::SettingsStore& store, rt::Log& log, const std::string& key, bool current) {
-    if (!store.hasKey(key) || wrongKind(store, log, key, true)) return current;
-    return store.getInt(key) != 0;
+bool loadSwitch(Reading& r, const std::string& key, bool current) {
+    if (!r.store.hasKey(key) || wrongKind(r, key, true)) return current;
+    return r.store.getInt(key) != 0;
 }
 
-std::string loadText(rt::SettingsStore& store, rt::Log& log, const std::string& key, const std::string& current) {
-    if (!store.hasKey(key) || wrongKind(store, log, key, false)) return current;
-    return store.getString(key);
+std::string loadText(Reading& r, const std::string& key, const std::string& current) {
+    if (!r.store.hasKey(key) || wrongKind(r, key, false)) return current;
+    return r.store.getString(key);
 }
 
 // Gives every record a colour of its own: in record order, a colour that is
 // none of the four, or one an earlier record already has, becomes the first
 // colour no record holds. (The final ranking tells seats apart by colour.)
-void repairRecordColours(rt::Log& log) {
+void repairRecordColours(Reading& r) {
     auto& records = GameObj::playerData;
     std::vector<bool> keep(records.size());
     std::vector<std::string> taken;
@@ -50,9 +64,9 @@ void repairRecordColours(rt::Log& log) {
                                  [&](const std::string& c) { return std::find(taken.begin(), taken.end(), c) == taken.end(); });
         const std::string repaired = free == GameObj::COLORS.end() ? GameObj::COLORS[k % 4] : *free;
         const std::string key = "Color" + std::to_string(k + 1);
-        log.warning("saved " + key + " '" + records[k].Color + "' is " +
-                    (GameObj::GetColorIndex(records[k].Color) < 0 ? "not a colour" : "another player's colour") + "; using " +
-                    repaired);
+        r.repair(key, "saved " + key + " '" + records[k].Color + "' is " +
+                          (GameObj::GetColorIndex(records[k].Color) < 0 ? "not a colour" : "another player's colour") + "; using " +
+                          repaired);
         records[k].Color = repaired;
         taken.push_back(repaired);
     }
@@ -82,33 +96,41 @@ bool SaveData::SaveLocalData(rt::SettingsStore& store, rt::Log& log) {
 }
 
 void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
+    Reading r{store, log, {}};
     GameObj::setPlayerData();  // the records must exist before they are filled
     for (size_t k = 1; k <= 4; ++k) {
         const std::string nameKey = "Player" + std::to_string(k);
         if (!store.hasKey(nameKey)) continue;
         auto& record = GameObj::playerData[k - 1];
-        record.Name = loadText(store, log, nameKey, record.Name);
+        record.Name = loadText(r, nameKey, record.Name);
         // Saved together with the name; a missing or broken colour is repaired below.
-        record.Color = loadText(store, log, "Color" + std::to_string(k), std::string());
+        record.Color = loadText(r, "Color" + std::to_string(k), std::string());
     }
-    repairRecordColours(log);
-    GameObj::numOfPlayers = loadInt(store, log, "numOfPlayers", GameObj::numOfPlayers, 2, 4);
-    GameObj::numOfComPlayers = loadInt(store, log, "numOfComPlayers", GameObj::numOfComPlayers, 1, 3);
-    GameObj::winCount = loadInt(store, log, "winCount", GameObj::winCount, 0, INT32_MAX);
-    GameObj::loseCount = loadInt(store, log, "loseCount", GameObj::loseCount, 0, INT32_MAX);
+    repairRecordColours(r);
+    GameObj::numOfPlayers = loadInt(r, "numOfPlayers", GameObj::numOfPlayers, 2, 4);
+    GameObj::numOfComPlayers = loadInt(r, "numOfComPlayers", GameObj::numOfComPlayers, 1, 3);
+    GameObj::winCount = loadInt(r, "winCount", GameObj::winCount, 0, INT32_MAX);
+    GameObj::loseCount = loadInt(r, "loseCount", GameObj::loseCount, 0, INT32_MAX);
     if (store.hasKey("SelectedColor")) {
-        std::string c = loadText(store, log, "SelectedColor", GameObj::SelectedColor);
+        std::string c = loadText(r, "SelectedColor", GameObj::SelectedColor);
         if (GameObj::GetColorIndex(c) < 0) {
-            log.warning("saved SelectedColor '" + c + "' is not a colour; using " + GameObj::COLORS[0]);
+            r.repair("SelectedColor", "saved SelectedColor '" + c + "' is not a colour; using " + GameObj::COLORS[0]);
             c = GameObj::COLORS[0];
         }
         GameObj::SelectedColor = c;
     }
-    GameObj::playerName = loadText(store, log, "PlayerName", GameObj::playerName);
-    GameObj::isVolume = loadSwitch(store, log, "IsVolume", GameObj::isVolume);
-    GameObj::isMusic = loadSwitch(store, log, "IsMusic", GameObj::isMusic);
-    GameObj::isFreshUser = loadSwitch(store, log, "IsFreshUser", GameObj::isFreshUser);
+    GameObj::playerName = loadText(r, "PlayerName", GameObj::playerName);
+    GameObj::isVolume = loadSwitch(r, "IsVolume", GameObj::isVolume);
+    GameObj::isMusic = loadSwitch(r, "IsMusic", GameObj::isMusic);
+    GameObj::isFreshUser = loadSwitch(r, "IsFreshUser", GameObj::isFreshUser);
     readFrom_ = &store;
+    if (r.repaired.empty()) return;
+    // What was read is kept aside before anything replaces it; then the store
+    // holds the repaired values, so a later reading has nothing to warn about.
+    std::string keys;
+    for (const std::string& k : r.repaired) keys += (keys.empty() ? "'" : ", '") + k + "'";
+    store.keepAsRead("has values the game had to repair under " + keys);
+    SaveLocalData(store, log);
 }
 
 void SaveData::ClearAllData(rt::SettingsStore& store) { store.deleteAll(); }

@@ -4,20 +4,39 @@
 
 namespace rt {
 
+namespace {
+const char* tagOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "[info]";
+        case LogLevel::Warning: return "[warn]";
+        case LogLevel::Error: return "[error]";
+    }
+    return "[?]";
+}
+}  // namespace
+
 void Log::write(LogLevel level, const std::string& text) {
     LogLine line{level, text};
     if (sink_) sink_(line);
-    if (!sink_ && !quiet_) std::fprintf(stderr, "%s %s\n", level == LogLevel::Info ? "[info]" : "[warn]", text.c_str());
+    // The one place the program writes its diagnostics to standard error.
+    else if (!quiet_) std::fprintf(stderr, "%s %s\n", tagOf(level), text.c_str());
 }
 
-LogCapture::LogCapture(Log& log) {
-    log.setSink([this](const LogLine& line) { lines_.push_back(line); });
+LogCapture::LogCapture(Log& log) : log_(log), previous_(log.sink()) {
+    log_.setSink([this](const LogLine& line) {
+        lines_.push_back(line);
+        if (previous_) previous_(line);
+    });
 }
 
-bool LogCapture::contains(const std::string& text) const {
+LogCapture::~LogCapture() { log_.setSink(std::move(previous_)); }
+
+bool LogCapture::contains(const std::string& text) const { return levelOf(text).has_value(); }
+
+std::optional<LogLevel> LogCapture::levelOf(const std::string& text) const {
     for (const auto& l : lines_)
-        if (l.text.find(text) != std::string::npos) return true;
-    return false;
+        if (l.text.find(text) != std::string::npos) return l.level;
+    return std::nullopt;
 }
 
 }  // namespace rt

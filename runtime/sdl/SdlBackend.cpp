@@ -37,7 +37,7 @@ public:
             const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             WindowPlace last{windowed_.w, windowed_.h, windowed_.x, windowed_.y, true, full};
             last.write(*store_);
-            if (store_->dirty() && !store_->flush()) log_.warning("settings: the window's place could not be saved");
+            store_->flush();  // a save that fails says so itself, once
         }
         dropBase();
         painter_.reset();
@@ -57,7 +57,7 @@ public:
         // The software renderer draws straight into the window's memory: no GL in between.
         if (options_.softwareRenderer || options_.offscreen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "ludo: cannot start video: %s\n", SDL_GetError());
+            log_.error(std::string("cannot start video: ") + SDL_GetError());
             return false;
         }
         IMG_Init(IMG_INIT_PNG);
@@ -90,7 +90,7 @@ public:
         windowed_ = {fit.window.x, fit.window.y, fit.window.w, fit.window.h};
         window_ = SDL_CreateWindow(options_.title.c_str(), fit.window.x, fit.window.y, fit.window.w, fit.window.h, flags);
         if (!window_) {
-            std::fprintf(stderr, "ludo: cannot open a window: %s\n", SDL_GetError());
+            log_.error(std::string("cannot open a window: ") + SDL_GetError());
             return false;
         }
         if (!options_.offscreen) {
@@ -135,7 +135,7 @@ public:
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            std::fprintf(stderr, "ludo: cannot draw: %s\n", SDL_GetError());
+            log_.error(std::string("cannot draw: ") + SDL_GetError());
             return false;
         }
         SDL_RendererInfo info;
@@ -153,12 +153,11 @@ public:
         if (!painter_->hasFont()) {
             // Without one, every text would be missing: the game cannot be played.
             if (!painter_->fontProblem().empty())
-                std::fprintf(stderr, "ludo: no usable font: %s; reinstall it, or install another with: apt-get install fonts-noto-core\n",
-                             painter_->fontProblem().c_str());
+                log_.error("no usable font: " + painter_->fontProblem() +
+                           "; reinstall it, or install another with: apt-get install fonts-noto-core");
             else
-                std::fprintf(stderr,
-                             "ludo: no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif "
-                             "face with Latin letters); install one with: apt-get install fonts-noto-core\n");
+                log_.error("no usable font on this system (fontconfig offers no Noto Sans, DejaVu Sans or other sans-serif "
+                           "face with Latin letters); install one with: apt-get install fonts-noto-core");
             return false;
         }
         share_ = std::make_unique<SdlShare>(
@@ -250,12 +249,12 @@ public:
         std::string rgb;
         int w = 0, h = 0;
         if (!capture(rt, rgb, w, h)) {
-            std::fprintf(stderr, "ludo: cannot read the frame back: %s\n", SDL_GetError());
+            log_.error(std::string("cannot read the frame back: ") + SDL_GetError());
             return false;
         }
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
         bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) std::fprintf(stderr, "ludo: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        if (!ok) log_.error("cannot write " + path + ": " + SDL_GetError());
         if (s) SDL_FreeSurface(s);
         return ok;
     }
@@ -302,7 +301,7 @@ public:
 
         std::FILE* f = std::fopen(path.c_str(), "w");
         if (!f) {
-            std::fprintf(stderr, "ludo: cannot write %s\n", path.c_str());
+            log_.error("cannot write " + path);
             return false;
         }
         auto quoted = [](const std::string& s) {
@@ -338,7 +337,9 @@ public:
         for (size_t i = 0; i < banners.size(); ++i)
             std::fprintf(f, "%s%s", box(toPixels(banners[i]->worldRect())).c_str(), i + 1 < banners.size() ? ", " : "");
         std::fprintf(f, "]}\n");
-        return std::fclose(f) == 0;
+        if (std::fclose(f) == 0) return true;
+        log_.error("cannot write " + path);
+        return false;
     }
 
 private:

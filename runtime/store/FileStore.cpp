@@ -16,6 +16,7 @@ FileStore::FileStore(std::filesystem::path file, Log& log, Sync sync) : file_(st
 namespace {
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // settings are a few hundred bytes
 constexpr size_t kMaxTextBytes = 4096;              // no name or address is longer
+const char* const kFromDefaults = "the game starts from the defaults for what it could not read";
 }  // namespace
 
 void FileStore::load() {
@@ -23,7 +24,7 @@ void FileStore::load() {
     if (!std::filesystem::exists(file_, ec)) return;
     const std::uintmax_t bytes = std::filesystem::file_size(file_, ec);
     if (ec || bytes > kMaxFileBytes) {
-        keepAside(ec ? "cannot be measured" : "is too large to be settings");
+        keepAside(ec ? "cannot be measured" : "is too large to be settings", kFromDefaults);
         return;
     }
     std::ifstream in(file_, std::ios::binary);
@@ -36,13 +37,13 @@ void FileStore::load() {
     std::map<std::string, Value> values;
     std::vector<std::string> dropped;
     if (!parse(text.str(), values, dropped)) {
-        keepAside("is corrupt");
+        keepAside("is corrupt", kFromDefaults);
         return;
     }
     if (!dropped.empty()) {
         std::string keys;
         for (const std::string& k : dropped) keys += (keys.empty() ? "'" : ", '") + k + "'";
-        keepAside("has values of the wrong type or size under " + keys + "; the other keys are kept");
+        keepAside("has values of the wrong type or size under " + keys + "; the other keys are kept", kFromDefaults);
     }
     replaceAll(std::move(values));
 }
@@ -65,23 +66,29 @@ bool FileStore::parse(const std::string& text, std::map<std::string, Value>& val
     return true;
 }
 
+void FileStore::keepAsRead(const std::string& why) {
+    std::error_code ec;
+    if (keptAside_ || !std::filesystem::exists(file_, ec)) return;
+    keepAside(why, "the game goes on with the repaired values");
+}
+
 // A file that cannot be read as it is gets a copy beside it before any save
 // replaces it, so a hand edit or a damaged disk loses nothing for good.
-void FileStore::keepAside(const std::string& why) {
+void FileStore::keepAside(const std::string& why, const std::string& outcome) {
+    keptAside_ = true;
     std::error_code ec;
     for (int n = 1; n <= 9; ++n) {
         std::filesystem::path copy = file_;
         copy += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
         if (std::filesystem::exists(copy, ec)) continue;
         if (std::filesystem::copy_file(file_, copy, ec)) {
-            log_.warning("settings: " + file_.string() + " " + why + "; it is kept as " + copy.string() +
-                         " and the game starts from the defaults for what it could not read");
+            log_.warning("settings: " + file_.string() + " " + why + "; it is kept as " + copy.string() + " and " + outcome);
             return;
         }
         break;
     }
     log_.warning("settings: " + file_.string() + " " + why + "; no copy could be kept" + (ec ? " (" + ec.message() + ")" : "") +
-                 "; the game starts from the defaults for what it could not read");
+                 "; " + outcome);
 }
 
 bool FileStore::commit(const std::map<std::string, Value>& values) {
@@ -97,7 +104,9 @@ bool FileStore::commit(const std::map<std::string, Value>& values) {
     auto tmp = file_;
     tmp += ".tmp";
     auto fail = [&](const std::string& what) {
-        log_.warning("settings: " + what + "; the game goes on and the next save tries again");
+        // One warning for a run of failed saves (a full disk fails every one of them).
+        if (!failing_) log_.warning("settings: " + what + "; the game goes on and the next save tries again");
+        failing_ = true;
         std::filesystem::remove(tmp, ec);
         return false;
     };
@@ -112,6 +121,7 @@ bool FileStore::commit(const std::map<std::string, Value>& values) {
     if (sync_ && !sync_(tmp)) return fail("cannot sync " + tmp.string());
     std::filesystem::rename(tmp, file_, ec);
     if (ec) return fail("cannot replace " + file_.string() + ": " + ec.message());
+    failing_ = false;
     return true;
 }
 

@@ -33,6 +33,9 @@ public:
     bool flushNewChanges();
     bool dirty() const { return dirty_; }
     const std::map<std::string, Value>& values() const { return values_; }
+    // The game had to repair values it read (`why` names them): what storage
+    // holds is kept aside before any save replaces it. A store in memory has nothing to keep.
+    virtual void keepAsRead(const std::string& why) { (void)why; }
 
 protected:
     // Writes every value; a back end overrides this to reach storage.

@@ -5,6 +5,7 @@
 
 #include "Autoplay.h"
 #include "Options.h"
+#include "scenes/Screens.h"
 #include "session/GameObj.h"
 
 namespace {
@@ -55,11 +56,56 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
         {"--seed", "+5"},      {"--seed", " 5"},     {"--seed", "18446744073709551616"},
         {"--seats", ""},       {"--seats", "+3"},    {"--matches", "-1"},  {"--size", "x720"},
         {"--screenshot", ""},  {"--tap"},            {"--tap", ""},
+        // What the program cannot do: a session without autoplay, a screen it does not have, a picture that is not a PNG.
+        {"--session"},         {"--headless", "--session"}, {"--headless", "--autoplay", "--session", "--screenshot", "a.png"},
+        {"--screen", "Nowhere"}, {"--screen", "ludoboard"}, {"--screen", ""},
+        {"--screenshot", "x.jpg"}, {"--screenshot", "board"}, {"--screenshot", ".png"}, {"--screenshot", "x.png.txt"},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+// A refusal says what would be taken instead.
+TEST(Options, ARefusalNamesWhatCanBeDone) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    for (const Case& c : {
+             Case{{"--screen", "Nowhere"}, {"Nowhere", "Splash", "IntroScreen", "GameSelection", "InfoScreen", "LudoBoard"}},
+             Case{{"--headless", "--screenshot", "board.jpg"}, {".png"}},
+             Case{{"--session", "--mode", "local"}, {"--autoplay"}},
+         }) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, error)) << c.args[0];
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;  // one line
+        for (const std::string& word : c.says) EXPECT_NE(error.find(word), std::string::npos) << error << " / " << word;
+    }
+}
+
+// Every screen the game has is taken by --screen and named by --help.
+TEST(Options, EveryScreenOfTheGameCanBeOpenedAndIsListed) {
+    rt::ScreenRegistry registry;
+    scenes::registerAll(registry);
+    ASSERT_FALSE(registry.names().empty());
+    for (const std::string& name : registry.names()) {
+        std::string error;
+        auto o = parse({"--headless", "--screen", name, "--screenshot", "shot.PNG"}, error);
+        ASSERT_TRUE(o) << name << ": " << error;
+        EXPECT_EQ(o->screen, name);
+        EXPECT_NE(usageText().find(name), std::string::npos) << name;
+    }
+}
+
+TEST(Options, SessionAndChaosGoWithAutoplay) {
+    for (const char* extra : {"--session", "--chaos"}) {
+        std::string error;
+        auto o = parse({"--headless", "--autoplay", extra, "--mode", "local", "--seats", "3"}, error);
+        ASSERT_TRUE(o) << extra << ": " << error;
+        EXPECT_TRUE(o->session) << extra;
     }
 }
 

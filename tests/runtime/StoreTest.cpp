@@ -103,6 +103,40 @@ TEST_F(FileStoreTest, WrongTypesAndEnormousTextsLoseOnlyTheirKeys) {
     EXPECT_TRUE(fs::exists(fs::path(file) += ".corrupt-2"));
 }
 
+// Values the file store could read but the game had to repair: the file as
+// it was is copied aside once, before the save that replaces it.
+TEST_F(FileStoreTest, AFileWhoseValuesWereRepairedIsKeptAsideBeforeTheFirstSave) {
+    const std::string original = R"({"values":{"winCount":"x"}})";
+    write(original);
+    rt::FileStore s(file, log);
+    EXPECT_TRUE(logs.lines().empty());  // a text is a value the store can hold
+    s.keepAsRead("has values the game had to repair under 'winCount'");
+    s.keepAsRead("has values the game had to repair under 'winCount'");  // a second reading of the same run
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains("settings.json.corrupt"));
+    EXPECT_EQ(logs.lines()[0].level, rt::LogLevel::Warning);
+    s.setInt("winCount", 0);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(read(fs::path(file) += ".corrupt"), original);
+    EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt-2"));
+    EXPECT_EQ(rt::FileStore(file, log).getInt("winCount", -1), 0);
+}
+
+// A file already kept aside for keys the store dropped gets no second copy,
+// and a store with no file yet has nothing to keep.
+TEST_F(FileStoreTest, OneCopyAsideAtMostAndNoneWithoutAFile) {
+    write(R"({"values":{"winCount":[1],"loseCount":"y"}})");
+    rt::FileStore s(file, log);
+    s.keepAsRead("has values the game had to repair under 'loseCount'");
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt-2"));
+    rt::FileStore fresh(dir / "none.json", log);
+    logs.clear();
+    fresh.keepAsRead("has values the game had to repair under 'winCount'");
+    EXPECT_TRUE(logs.lines().empty());
+    EXPECT_FALSE(fs::exists(dir / "none.json.corrupt"));
+}
+
 TEST_F(FileStoreTest, ATextThatIsNotUtf8IsSavedWithReplacements) {
     rt::FileStore s(file, log);
     s.setString("PlayerName", "Bad\xff\xfeName");
@@ -194,6 +228,30 @@ TEST_F(FileStoreTest, ACrashBeforeTheRenameKeepsThePreviousSettings) {
     ASSERT_TRUE(s.flush());  // the next save replaces the leftover
     EXPECT_FALSE(fs::exists(fs::path(file) += ".tmp"));
     EXPECT_EQ(rt::FileStore(file, log).getInt("loseCount"), 4);
+}
+
+// A file that cannot be replaced (here a folder stands in its place) fails
+// every save: one warning for them all, and a new one only after a save has
+// worked and another fails.
+TEST_F(FileStoreTest, SavesThatKeepFailingWarnOnce) {
+    fs::create_directories(file / "in-the-way");
+    rt::FileStore s(file, log);
+    logs.clear();
+    for (int change = 0; change < 5; ++change) {
+        s.setInt("winCount", change);
+        EXPECT_FALSE(s.flushNewChanges());
+        EXPECT_FALSE(s.flush());
+    }
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(logs.contains("cannot replace"));
+    EXPECT_EQ(logs.lines()[0].level, rt::LogLevel::Warning);
+    fs::remove_all(file);
+    EXPECT_TRUE(s.flush());
+    fs::remove(file);
+    fs::create_directories(file / "in-the-way");
+    s.setInt("winCount", 9);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(logs.lines().size(), 2u);
 }
 
 TEST_F(FileStoreTest, AFailedSaveStaysPendingAndIsReported) {

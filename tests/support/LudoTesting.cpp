@@ -22,6 +22,9 @@ TestGame::TestGame(Options options) {
 }
 
 TestGame::~TestGame() {
+    // The capture ends before its log does; what the tear-down says is nobody's business.
+    runtime_->log().setQuiet(true);
+    logs_.reset();
     // The tree goes first, while the stand-ins its services lean on are still here.
     runtime_.reset();
     scenes::endGame();

@@ -6,7 +6,7 @@ namespace Services::AdsServices::Ads {
 
 void ServiceAd::HandleOnAdLoaded(const rt::ads::NoArgs&) { log("HandleAdLoaded event received"); }
 void ServiceAd::HandleOnAdFailedToLoad(const rt::ads::AdFailedToLoadArgs& args) {
-    log("HandleFailedToReceiveAd event received with message: " + args.message);
+    log("HandleFailedToReceiveAd event received with message: " + args.message, rt::LogLevel::Warning);
 }
 void ServiceAd::HandleOnAdOpened(const rt::ads::NoArgs&) { log("HandleAdOpened event received"); }
 void ServiceAd::HandleOnAdClosed(const rt::ads::NoArgs&) { log("HandleAdClosed event received"); }
@@ -28,8 +28,8 @@ void ServiceAd::unsubscribe(rt::ads::AdEvents& e) const {
     e.OnAdLeavingApplication.remove(this);
 }
 
-void ServiceAd::log(const std::string& line) const {
-    if (rt_) rt_->log().info(line);
+void ServiceAd::log(const std::string& line, rt::LogLevel level) const {
+    if (rt_) rt_->log().write(level, line);
 }
 
 rt::ads::AdNetwork& ServiceAd::network() const { return rt_->ads(); }

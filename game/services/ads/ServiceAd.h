@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ads/AdNetwork.h"
+#include "core/Log.h"
 #include "services/ads/AdsType.h"
 
 namespace rt {
@@ -55,7 +56,8 @@ protected:
     // Subscribes the five common handlers to `events`, or removes them.
     void subscribe(rt::ads::AdEvents& events);
     void unsubscribe(rt::ads::AdEvents& events) const;
-    void log(const std::string& line) const;
+    // Writes a line to the game's log (a failure at warning level); nothing before the service has a runtime.
+    void log(const std::string& line, rt::LogLevel level = rt::LogLevel::Info) const;
     rt::ads::AdNetwork& network() const;
 
     std::string adUnitId;

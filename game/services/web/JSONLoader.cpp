@@ -35,7 +35,7 @@ rt::Routine JSONLoader::SendPlayerInfo() {
                                          registrationBody(UserDetails{deviceID}));
     co_await rt::until(*request);
     if (request->error().empty()) runtime().log().info("Successfull : " + request->text());
-    else runtime().log().info("Error Occurs : " + request->error());
+    else runtime().log().warning("Error Occurs : " + request->error());
 }
 
 rt::Routine JSONLoader::FetchJSONData() {
@@ -43,14 +43,14 @@ rt::Routine JSONLoader::FetchJSONData() {
     auto request = runtime().http().send(rt::HttpMethod::Get, URL_BASE + jsonLink, {}, {});
     co_await rt::until(*request);
     if (!request->error().empty()) {
-        runtime().log().info("JSON Error : " + request->error());
+        runtime().log().warning("JSON Error : " + request->error());
         co_return;
     }
     // An answer that is not JSON at all counts as a failed download: the
     // version and the title screen stay as they were.
     std::optional<std::string> offered;
     if (!readConfiguration(request->text(), offered)) {
-        runtime().log().info("JSON Error : the configuration is not JSON");
+        runtime().log().warning("JSON Error : the configuration is not JSON");
         co_return;
     }
     version = std::move(offered);

@@ -58,8 +58,8 @@ TEST_F(FrontEndTest, TheBackKeyFollowsTheRoutingTable) {
         int clicks;
         bool quits = false;
     };
+    // Quitting cannot be taken back, so the one case that quits comes last.
     const std::vector<Case> cases = {
-        {"the mode buttons", [&] { open("GameSelection"); }, "GameSelection", "GameSelection", 1, true},
         {"a mode panel", [&] { open("GameSelection"); clickAndSettle("ModeButtons/ComputerButton"); }, "GameSelection",
          "GameSelection", 1},
         {"the title", [&] { open("IntroScreen"); }, "IntroScreen", "IntroScreen", 1},
@@ -70,19 +70,22 @@ TEST_F(FrontEndTest, TheBackKeyFollowsTheRoutingTable) {
         {"the pause", [&] { open("LudoBoard"); clickAndSettle("PauseButton"); }, "LudoBoard", "LudoScreen", 1},
         {"the game over", [&] { open("LudoBoard"); GameController::_instance->ShowGameOverScreen(); }, "LudoBoard",
          "GameoverScreen", 1},
+        {"the mode buttons", [&] { open("GameSelection"); }, "GameSelection", "GameSelection", 1, true},
     };
+    int ran = 0;
     for (const Case& c : cases) {
         GameObj::isComputerMode = true;
         GameObj::modeSelected = "ComputerMode";
         c.getThere();
-        game.runtime().platform().quitRequested();
+        ASSERT_FALSE(game.runtime().platform().quitRequested()) << "before the back key on " << c.where;
         EXPECT_EQ(back(), c.clicks) << c.where;
         game.stepSeconds(0.6);
         EXPECT_EQ(game.runtime().screenName(), c.screenAfter) << c.where;
         EXPECT_EQ(GameObj::screenName, c.nameAfter) << c.where;
         EXPECT_EQ(game.runtime().platform().quitRequested(), c.quits) << c.where;
-        if (c.quits) break;  // quitting cannot be taken back: the last case
+        ++ran;
     }
+    EXPECT_EQ(ran, int(cases.size()));
 }
 
 TEST_F(FrontEndTest, TheBackKeyOnARoomPanelReturnsToTheChallengePanel) {

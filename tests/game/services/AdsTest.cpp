@@ -74,14 +74,18 @@ TEST_F(AdsTest, AnInterstitialShowsOnlyWhenLoadedAndReloadsWhenClosed) {
     auto& inter = *ads.interstitials[0];
     AdsProcessor::Show(game.runtime(), AdsType::INTERSTITIAL);
     EXPECT_EQ(inter.showings, 0);
-    inter.loaded = true;  // a load that completes later does not show a queued request
+    // A load that completes later does not show the request made before it.
+    inter.loaded = true;
+    inter.OnAdLoaded.raise({});
+    game.stepSeconds(1);
     EXPECT_EQ(inter.showings, 0);
+    EXPECT_TRUE(game.logs().contains("HandleAdLoaded event received"));
     AdsProcessor::Show(game.runtime(), AdsType::INTERSTITIAL);
     EXPECT_EQ(inter.showings, 1);
     ASSERT_EQ(inter.requests.size(), 1u);
     inter.OnAdClosed.raise({});
     EXPECT_EQ(inter.requests.size(), 2u);
-    EXPECT_TRUE(game.logs().contains("HandleAdClosed event received"));
+    EXPECT_EQ(game.logs().levelOf("HandleAdClosed event received"), rt::LogLevel::Info);
 }
 
 TEST_F(AdsTest, AFailedLoadIsLoggedAndNotRetried) {
@@ -89,7 +93,8 @@ TEST_F(AdsTest, AFailedLoadIsLoggedAndNotRetried) {
     ads.interstitials[0]->OnAdFailedToLoad.raise({"No fill"});
     game.stepSeconds(10);
     EXPECT_EQ(ads.interstitials[0]->requests.size(), 1u);
-    EXPECT_TRUE(game.logs().contains("HandleFailedToReceiveAd event received with message: No fill"));
+    // A failure, so a warning; the texts stay as the network's handlers have always written them.
+    EXPECT_EQ(game.logs().levelOf("HandleFailedToReceiveAd event received with message: No fill"), rt::LogLevel::Warning);
 }
 
 TEST_F(AdsTest, EachRewardDispatchesOneRewardWinBeforeItsLogLine) {

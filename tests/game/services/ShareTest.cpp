@@ -72,17 +72,28 @@ TEST_F(ShareTest, ASecondShareReplacesTheFile) {
     EXPECT_EQ(files, 1);
 }
 
+// The player reads where the invitation and the picture went, for each thing
+// the share step could and could not do.
 TEST_F(ShareTest, ANoticeSaysWhatTheShareStepDidAndGoes) {
-    share.outcome = {true, false};
-    pressShare();
-    rt::Object* notice = game.find("ShareNotice");
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->activeSelf());
-    EXPECT_EQ(notice->child("Text")->get<rt::Text>()->text,
-              Common::Services::ShareNotice::message(share.outcome));
-    EXPECT_NE(notice->child("Text")->get<rt::Text>()->text.find("clipboard"), std::string::npos);
-    game.stepSeconds(Common::Services::ShareNotice::kSeconds + 0.1);
-    EXPECT_FALSE(notice->activeSelf());
+    struct Case {
+        rt::ShareOutcome outcome;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{{true, true}, "Invitation copied to the clipboard, picture opened: paste it where you share"},
+             Case{{true, false}, "Invitation copied to the clipboard; the picture is in the temporary folder"},
+             Case{{false, true}, "Picture opened; the invitation could not be copied"},
+             Case{{false, false}, "Nothing here can share: the picture is in the temporary folder"},
+         }) {
+        share.outcome = c.outcome;
+        pressShare();
+        rt::Object* notice = game.find("ShareNotice");
+        ASSERT_NE(notice, nullptr) << c.says;
+        EXPECT_TRUE(notice->activeInHierarchy()) << c.says;
+        EXPECT_EQ(notice->child("Text")->get<rt::Text>()->text, c.says);
+        game.stepSeconds(Common::Services::ShareNotice::kSeconds + 0.1);
+        EXPECT_FALSE(notice->activeSelf()) << c.says;
+    }
 }
 
 TEST_F(ShareTest, AScreenThatCannotBeReadBackSharesNothingAndWarns) {

@@ -73,7 +73,7 @@ TEST_F(WebTest, AnAnswerToTheRegistrationIsOnlyLogged) {
     startLoader(true);
     sent(kRegister).request->complete(200, "whatever the server says");
     game.stepFrames(1);
-    EXPECT_TRUE(game.logs().contains("Successfull : whatever the server says"));
+    EXPECT_EQ(game.logs().levelOf("Successfull : whatever the server says"), rt::LogLevel::Info);
     EXPECT_EQ(http.sent.size(), 2u);
 }
 
@@ -82,9 +82,18 @@ TEST_F(WebTest, ServerAndNetworkErrorsGoToTheErrorLines) {
     sent(kRegister).request->complete(500, "oops");
     sent(kConfig).request->fail("Connection refused");
     game.stepFrames(1);
-    EXPECT_TRUE(game.logs().contains("Error Occurs : HTTP 500"));
-    EXPECT_TRUE(game.logs().contains("JSON Error : Connection refused"));
+    // Failures, so warnings: the game goes on without them.
+    EXPECT_EQ(game.logs().levelOf("Error Occurs : HTTP 500"), rt::LogLevel::Warning);
+    EXPECT_EQ(game.logs().levelOf("JSON Error : Connection refused"), rt::LogLevel::Warning);
     EXPECT_FALSE(JSONLoader::_instance->version.has_value());
+}
+
+TEST_F(WebTest, AConfigurationThatIsNotJsonIsAWarning) {
+    startLoader(true);
+    sent(kConfig).request->complete(200, "<html>not json</html>");
+    game.stepFrames(1);
+    EXPECT_EQ(game.logs().levelOf("JSON Error : the configuration is not JSON"), rt::LogLevel::Warning);
+    EXPECT_FALSE(game.logs().contains("data Json"));
 }
 
 struct ConfigCase {

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "LudoTesting.h"
 #include "scene/Image.h"
@@ -212,6 +214,50 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
     rt::FileStore store(folder / "settings.json", log);
     EXPECT_EQ(store.getInt("winCount"), 6);
     EXPECT_EQ(store.getString("PlayerName"), firstGuest);
+    fs::remove_all(folder);
+}
+
+// A hand edit the game repairs: the file as it was is kept aside before the
+// first save replaces it, and each repair is told once, however many screens
+// read the saved data afterwards.
+TEST(SaveDataAcrossStarts, ARepairedFileIsKeptAsideAndEachRepairToldOnce) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ludo-repair-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "settings.json";
+    const std::string original = R"({"values":{"winCount":"x","numOfPlayers":9}})";
+    std::ofstream(file) << original;
+    auto count = [](const rt::LogCapture& logs, const std::string& text) {
+        return std::count_if(logs.lines().begin(), logs.lines().end(),
+                             [&](const rt::LogLine& l) { return l.text.find(text) != std::string::npos; });
+    };
+    {
+        rt::Log storeLog;
+        rt::LogCapture storeLines(storeLog);
+        rt::FileStore store(file, storeLog);
+        rt::Runtime runtime(rt::Services{nullptr, &store, nullptr}, 1);
+        rt::LogCapture gameLines(runtime.log());
+        scenes::startGame(runtime);
+        for (const char* screen : {"GameSelection", "IntroScreen", "GameSelection"}) {
+            ASSERT_TRUE(runtime.loadScreenNow(screen));
+            for (int i = 0; i < 3; ++i) {
+                runtime.frame(rt::Clock::kStep);
+                runtime.endFrame();
+            }
+        }
+        EXPECT_EQ(count(gameLines, "saved winCount"), 1);
+        EXPECT_EQ(count(gameLines, "saved numOfPlayers"), 1);
+        EXPECT_EQ(count(storeLines, "settings.json.corrupt"), 1);
+        EXPECT_EQ(GameObj::numOfPlayers, 4);
+    }
+    std::ifstream kept(fs::path(file) += ".corrupt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), original);
+    rt::Log log;
+    rt::FileStore after(file, log);
+    EXPECT_TRUE(after.isInt("winCount"));
+    EXPECT_EQ(after.getInt("winCount", -1), 0);
+    EXPECT_EQ(after.getInt("numOfPlayers"), 4);
     fs::remove_all(folder);
 }
 

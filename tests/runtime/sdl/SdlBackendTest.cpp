@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "ads/HouseAdNetwork.h"
@@ -25,11 +26,33 @@
 #include "sdl/SdlPlatform.h"
 #include "sdl/SdlSound.h"
 #include "store/FileStore.h"
+#include "services/ServiceSettings.h"
 #include "session/GameObj.h"
+#include "store/FileStore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets (or, with null, unsets) an environment variable for a scope, then puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* v = std::getenv(name)) before_ = v;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (before_) ::setenv(name_.c_str(), before_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> before_;
+};
 
 class SdlBackendTest : public ::testing::Test {
 protected:
@@ -265,6 +288,23 @@ TEST_F(SdlBackendTest, WithoutAnAudioDeviceTheGameIsSilentAndSaysSoOnce) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
+// What was asked for and cannot be done is an error in the back end's log,
+// not a line of its own on standard error.
+TEST_F(SdlBackendTest, APictureThatCannotBeWrittenIsAnErrorInTheLog) {
+    auto backend = open(270, 480);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    rt::LogCapture logs(backend->log());
+    const std::string png = (tmp / "no-such-folder" / "board.png").string();
+    const std::string json = (tmp / "no-such-folder" / "texts.json").string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend->screenshot(runtime, png));
+    EXPECT_FALSE(backend->writeTexts(runtime, json));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(logs.levelOf("cannot write " + png), rt::LogLevel::Error);
+    EXPECT_EQ(logs.levelOf("cannot write " + json), rt::LogLevel::Error);
+}
+
 TEST_F(SdlBackendTest, ScreenshotRunsKeepTheUsersSettingsAlone) {
     {
         auto backend = open(360, 640);
@@ -298,9 +338,43 @@ TEST_F(SdlBackendTest, AGivenSettingsFolderIsUsedAndSurvivesARestart) {
     EXPECT_TRUE(fs::exists(tmp / "settings.json"));
 }
 
-// A home folder where the data folder cannot be made (here a plain file
-// stands where a folder must be, which stops root as well): the settings go
-// to the temporary folder for this run, and the back end says where, once.
+// A settings file that cannot be replaced (a folder stands in its place):
+// the saves of a whole run, the window's place at the close among them, fail
+// with one warning.
+TEST_F(SdlBackendTest, AWholeRunOfFailedSavesWarnsOnce) {
+    const fs::path data = tmp / "data";
+    fs::create_directories(data / "ludo-studio" / "ludo" / "settings.json" / "in-the-way");
+    ScopedEnv home("XDG_DATA_HOME", data.c_str());
+    ::testing::internal::CaptureStderr();
+    {
+        rt::sdl::BackendOptions o;
+        o.width = 360;
+        o.height = 640;
+        o.softwareRenderer = true;  // a window, on the offscreen video driver the fixture names
+        auto backend = rt::sdl::createBackend(o);
+        if (backend) {
+            rt::Runtime runtime(backend->services(), 3);
+            runtime.log().setQuiet(true);
+            scenes::startGame(runtime);
+            for (const char* screen : {"GameSelection", "LudoBoard", "GameSelection"}) {
+                runtime.loadScreenNow(screen);
+                for (int i = 0; i < 10; ++i) {
+                    runtime.frame(rt::Clock::kStep);
+                    runtime.endFrame();
+                }
+            }
+        }
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    auto times = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("cannot replace"), 1) << said;
+    EXPECT_EQ(times("could not be saved"), 0) << said;
+}
+
 TEST_F(SdlBackendTest, SharedPicturesGoToAFolderOnlyTheUserCanEnter) {
     const char* before = std::getenv("XDG_CACHE_HOME");
     const std::string saved = before ? before : "";
@@ -317,17 +391,62 @@ TEST_F(SdlBackendTest, SharedPicturesGoToAFolderOnlyTheUserCanEnter) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithOneWarning) {
-    fs::create_directories(tmp);
+// Where no cache folder can be made, pictures go to a folder of the run's
+// own too, never straight into the shared temporary folder.
+TEST_F(SdlBackendTest, WithoutACacheFolderPicturesGoToAFolderOfTheRunsOwn) {
+    fs::create_directories(tmp / "shared-tmp");
     { std::ofstream(tmp / "not-a-folder") << "x"; }
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::string saved = before ? before : "";
-    ::setenv("XDG_DATA_HOME", (tmp / "not-a-folder" / "data").c_str(), 1);
+    ScopedEnv cache("XDG_CACHE_HOME", (tmp / "not-a-folder" / "cache").c_str());
+    ScopedEnv temp("TMPDIR", (tmp / "shared-tmp").c_str());
+    rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
+    const fs::path folder = platform.temporaryFolder();
+    EXPECT_EQ(folder.parent_path(), tmp / "shared-tmp");
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// An empty or relative XDG_DATA_HOME counts as unset: the data folder is the
+// one under HOME, not one at the root of the disk or below the working folder.
+TEST_F(SdlBackendTest, AnEmptyOrRelativeDataHomeMeansTheOneUnderHome) {
+    for (const char* value : {"", "relative/data"}) {
+        ScopedEnv home("HOME", (tmp / "home").c_str());
+        ScopedEnv data("XDG_DATA_HOME", value);
+        rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
+        EXPECT_EQ(platform.persistentFolder(), tmp / "home" / ".local" / "share" / "ludo-studio" / "ludo") << value;
+        EXPECT_EQ(platform.settingsProblem(), "") << value;
+        EXPECT_EQ(fs::status(platform.persistentFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    EXPECT_FALSE(fs::exists("relative"));
+}
+
+// A home folder where the data folder cannot be made (here a plain file
+// stands where a folder must be, which stops root as well): the settings go
+// to a new folder that this run makes for itself in the temporary folder,
+// private to the user, and that goes with the run; a settings file someone
+// left in the temporary folder is never read; saves work; the back end says
+// where they go, once.
+TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToAFolderOfTheRunsOwn) {
+    const fs::path shared = tmp / "shared-tmp";  // the temporary folder every user writes to
+    fs::create_directories(shared);
+    { std::ofstream(tmp / "not-a-folder") << "x"; }
+    // Left there by someone else, under the name a careless fallback would use.
+    const std::string planted = R"({"values":{"ServerUrl":"http://198.51.100.7/elsewhere/","winCount":77}})";
+    { std::ofstream(shared / "settings.json") << planted; }
+    ScopedEnv data("XDG_DATA_HOME", (tmp / "not-a-folder" / "data").c_str());
+    ScopedEnv temp("TMPDIR", shared.c_str());
+    ScopedEnv server("LUDO_SERVER_URL", nullptr);
+    fs::path first;
     {
         rt::sdl::SdlPlatform platform("ludo-studio", "ludo");
-        EXPECT_EQ(platform.persistentFolder(), fs::temp_directory_path());
+        first = platform.persistentFolder();
         EXPECT_NE(platform.settingsProblem(), "");
+        EXPECT_EQ(first.parent_path(), shared);
+        ASSERT_TRUE(fs::is_directory(first));
+        EXPECT_TRUE(fs::is_empty(first));  // made for this run
+        EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
     }
+    EXPECT_FALSE(fs::exists(first)) << "the folder goes with the run";
+
     rt::sdl::BackendOptions o;
     o.width = 360;
     o.height = 640;
@@ -335,15 +454,28 @@ TEST_F(SdlBackendTest, WithoutAUserDataFolderSettingsGoToTheTemporaryFolderWithO
     ::testing::internal::CaptureStderr();
     auto backend = rt::sdl::createBackend(o);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    if (before) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
     ASSERT_NE(backend, nullptr);
-    const std::string where = (fs::temp_directory_path() / "settings.json").string();
+    rt::Runtime runtime(backend->services(), 3);
+    const fs::path folder = runtime.platform().persistentFolder();
+    EXPECT_NE(folder, first) << "a new folder for each run";
+    EXPECT_EQ(folder.parent_path(), shared);
+    const std::string where = (folder / "settings.json").string();
     EXPECT_NE(said.find("will not be kept"), std::string::npos) << said;
     EXPECT_NE(said.find(where), std::string::npos) << said;
     EXPECT_EQ(said.find("will not be kept"), said.rfind("will not be kept")) << said;
-    rt::Runtime runtime(backend->services(), 3);
     EXPECT_NE(runtime.platform().settingsProblem(), "");
+    // Nothing of the planted file is read, and saves work in the run's folder.
+    EXPECT_FALSE(runtime.store().hasKey("ServerUrl"));
+    EXPECT_FALSE(runtime.store().hasKey("winCount"));
+    EXPECT_EQ(ServiceSettings::serverUrl(runtime), ServiceSettings::kDefaultServerUrl);
+    runtime.store().setInt("winCount", 3);
+    EXPECT_TRUE(runtime.store().flush());
+    rt::Log log;
+    EXPECT_EQ(rt::FileStore(where, log).getInt("winCount"), 3);
+    backend.reset();
+    std::ifstream left(shared / "settings.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>()), planted);
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace
