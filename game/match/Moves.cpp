@@ -43,7 +43,7 @@ void GameController::showActivePlayers(const std::vector<PlayerController*>& mov
         rt::Object* ind = p->object().child("Indicator");
         if (!ind) continue;
         ind->setActive(true);
-        if (auto* img = ind->get<rt::Image>()) runtime().tweens().fade(*img, 0.f, 0.2).loops(-1, rt::LoopType::Yoyo);
+        if (auto* img = ind->get<rt::Image>()) runtime().tweens().fade(*img, kMarkerFaintest, 0.2).loops(-1, rt::LoopType::Yoyo);
     }
 }
 
