@@ -101,6 +101,7 @@ def star(cx, cy, r_out, r_in, fill, stroke=None, sw=0):
 
 CELL = 48
 BOARD = 15 * CELL
+TRIANGLE_INSET = 2  # the home triangles' outer corners, in from the centre square's corners
 
 
 def track_cells():
@@ -127,10 +128,9 @@ def board():
         cx, cy = c * CELL + CELL / 2, r * CELL + CELL / 2
         parts.append(star(cx, cy + 1.5, 17, 7.5, "#000").replace('fill="#000"', 'fill="#000" fill-opacity="0.12"'))
         parts.append(star(cx, cy, 17, 7.5, GOLD[0], GOLD[2], 1.5))
-    # The centre: a gold rosette under the four coloured triangles.
-    m = 7.5 * CELL
-    parts.append(f'<rect x="{6 * CELL + 2}" y="{6 * CELL + 2}" width="{3 * CELL - 4}" height="{3 * CELL - 4}" rx="8" fill="#FFF6DC" stroke="#E2CC8E" stroke-width="2"/>')
-    parts.append(star(m, m, 30, 14, GOLD[1], GOLD[2], 1.5))
+    # The centre holds the four seats' triangles (in corner()), which meet
+    # edge to edge and cover it whole: nothing drawn here would show but
+    # through their seams.
     write("board/board", BOARD, BOARD, "\n".join(parts), defs)
 
 
@@ -158,8 +158,14 @@ def corner(name):
     # Arrow pointing up the start square: the way out of the yard.
     ax, ay = sx + CELL / 2, sy + CELL / 2
     parts.append(f'<polygon points="{ax},{ay - 15} {ax + 12},{ay + 1} {ax + 5},{ay + 1} {ax + 5},{ay + 14} {ax - 5},{ay + 14} {ax - 5},{ay + 1} {ax - 12},{ay + 1}" fill="#FFFFFF" fill-opacity="0.9"/>')
+    # The seat's triangle: the centre square's lower quarter, from its two
+    # corners to the board's centre (content/data/BoardGeometry.cpp has the
+    # same corners, where the finished pieces stand), so that the four meet
+    # edge to edge.
     c = 7.5 * CELL
-    parts.append(f'<polygon points="{6 * CELL + 4},{9 * CELL - 2} {9 * CELL - 4},{9 * CELL - 2} {c},{c + 6}" fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
+    inset = TRIANGLE_INSET
+    parts.append(f'<polygon points="{6 * CELL + inset},{9 * CELL - inset} {9 * CELL - inset},{9 * CELL - inset} {c},{c}" '
+                 f'fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
     # Only the quarter that holds paint: the yard, the column, the start square and the triangle.
     write(f"board/corner_{name}", 9 * CELL, 9 * CELL, "\n".join(parts), defs, view=f"0 {6 * CELL} {9 * CELL} {9 * CELL}")
 

@@ -311,7 +311,8 @@ TEST_F(MovesTest, StacksOfThreeOrMoreCarryACountBadgeAndOthersNone) {
         return counts;
     };
     struct Case { int onSquare; int atHome; std::vector<std::string> badges; };
-    const Case cases[] = {{2, 0, {}}, {3, 0, {"3"}}, {4, 0, {"4"}}, {0, 3, {"3"}}, {1, 3, {"3"}}};
+    // Finished pieces stand apart in their triangle, each in sight: they are no stack.
+    const Case cases[] = {{2, 0, {}}, {3, 0, {"3"}}, {4, 0, {"4"}}, {0, 3, {}}, {0, 4, {}}, {1, 3, {}}};
     for (const Case& c : cases) {
         for (int k = 0; k < 4; ++k) place(piece("BLUE", k), k < c.onSquare ? 30 : k < c.onSquare + c.atHome ? 56 : -1);
         gc().CheckTilesContainsMorePlayer();
