@@ -264,7 +264,8 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
         image(card.object(), "Icon", st.icon, {-75, 40}, {110, 110});
         text(card.object(), st.count, "0", {60, 40}, {170, 150}, 120, palette::kInk);
     }
-    text(o, "CountNote", "Each win counts every computer player beaten", {0, 270}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
+    // Shown after a match against the computer only, midway between the counters and the buttons.
+    text(o, "CountNote", "Each win counts every computer player beaten", {0, 300}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
          false);
 
     rt::Object& list = node(o, "WinnerList", {0, -60});
