@@ -449,12 +449,13 @@ def front_end():
                              '<path d="M22,42 L35,55 L59,28" stroke="#FFFFFF" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
     write("ui/dot_on", 40, 40, '<circle cx="20" cy="20" r="15" fill="#FFC83D" stroke="#C88A10" stroke-width="3"/>')
     write("ui/dot_off", 40, 40, '<circle cx="20" cy="20" r="11" fill="#FFFFFF" fill-opacity="0.45"/>')
-    write("ui/patch", 100, 100, '<rect x="0" y="0" width="100" height="100" rx="24" fill="#0B1022" fill-opacity="0.6"/>')
     write("ui/field", 560, 110, '<rect x="4" y="4" width="552" height="102" rx="24" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
     write("ui/card", 900, 240, shadow_rect(12, 12, 876, 216, 48, depth=10, opacity=0.35) +
           '<rect x="8" y="8" width="884" height="224" rx="48" fill="#FFFDF8" stroke="#D9CDB8" stroke-width="4"/>')
     write("ui/count", 150, 150, '<rect x="6" y="10" width="138" height="134" rx="34" fill="#000" fill-opacity="0.15"/>'
                                 '<rect x="6" y="6" width="138" height="134" rx="34" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    # The chosen colour's mark: an ink ring round its swatch, a gap of the panel between them.
+    write("ui/swatch_ring", 180, 180, f'<rect x="6" y="6" width="168" height="168" rx="46" fill="none" stroke="{ink}" stroke-width="8"/>')
     for name, (base, light, dark) in COLOURS.items():
         write(f"ui/swatch_{name}", 150, 150, f'<rect x="6" y="6" width="138" height="138" rx="34" fill="{base}" stroke="{dark}" stroke-width="5"/>'
                                             f'<circle cx="75" cy="75" r="34" fill="{light}"/>')
