@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Checks that the four seat colours stay apart for every eye.
+"""Checks that the four seat colours stay apart for every eye, and that the
+marker of a movable piece stands out on every square.
 
 Simulates protanopia, deuteranopia and tritanopia (Machado, Oliveira and
 Fernandes 2009, severity 1) on the seat colours of tools/make_pictures.py and
 prints, for normal vision and each deficiency, the smallest CIEDE2000
 difference between two seats. Fails (exit 1) when one is under 20.
+
+The marker blinks between full opacity and the game's kMarkerFaintest
+(game/match/GameController.h). At that opacity, laid over each colour of the
+board a piece can stand on (make_pictures.board_surfaces), at least one of its
+bands must keep a WCAG contrast of 3:1 with that colour, or it fails too.
 
   tools/colour_check.py                 the palette only
   tools/colour_check.py --board OUT     also renders the board with the game
@@ -14,15 +20,21 @@ difference between two seats. Fails (exit 1) when one is under 20.
 """
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_pictures import COLOURS  # noqa: E402  (the one list of seat colours)
+from make_pictures import COLOURS, board_surfaces, ring_bands  # noqa: E402  (the one list of colours)
 
 MINIMUM = 20.0
+MARKER_CONTRAST = 3.0
+# Bands narrower than this (in the ring's picture units) are too thin to count:
+# 8 of 124 units is 2 px at 270 x 480.
+MARKER_BAND = 8
+GAME_CONTROLLER = os.path.join(HERE, "..", "game", "match", "GameController.h")
 MACHADO = {
     "protanopia": ((0.152286, 1.052583, -0.204868), (0.114503, 0.786281, 0.099216), (-0.003882, -0.048116, 1.051998)),
     "deuteranopia": ((0.367322, 0.860646, -0.227968), (0.280085, 0.672501, 0.047413), (-0.011820, 0.042940, 0.968881)),
@@ -115,6 +127,47 @@ def smallest_pairs(colours):
     return out
 
 
+def luminance(rgb):
+    r, g, b = (to_linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def over(top, alpha, below):
+    """`top` drawn at `alpha` over `below`, blended as the renderer blends (in sRGB)."""
+    return tuple(alpha * t + (1 - alpha) * b for t, b in zip(top, below))
+
+
+def marker_faintest(path=GAME_CONTROLLER):
+    """The lowest opacity of the marker's blink, as the game has it."""
+    with open(path) as f:
+        found = re.search(r"kMarkerFaintest\s*=\s*([0-9.]+)f?\s*;", f.read())
+    if not found:
+        sys.exit(f"colour_check: no kMarkerFaintest in {path}")
+    return float(found.group(1))
+
+
+def marker_contrasts(alpha):
+    """For each seat's marker at `alpha`: the board colour it stands out least
+    on, as (contrast, where, colour), taking its best band on each colour."""
+    out = {}
+    surfaces = board_surfaces()
+    for name in COLOURS:
+        bands = [hex_rgb(colour) for colour, outer, inner in ring_bands(name) if outer - inner >= MARKER_BAND]
+        worst = None
+        for where, colour in surfaces:
+            below = hex_rgb(colour)
+            best = max((contrast(over(band, alpha, below), below) for band in bands), default=1.0)
+            if worst is None or best < worst[0]:
+                worst = (best, where, colour)
+        out[name] = worst
+    return out
+
+
 def render_board(out, ludo):
     from PIL import Image  # only for the pictures to look at
 
@@ -149,6 +202,11 @@ def main():
         flag = "ok" if d >= MINIMUM else "TOO CLOSE"
         ok = ok and d >= MINIMUM
         print(f"{kind:13s} smallest difference {d:5.1f} ({a} and {b}) {flag}")
+    faintest = marker_faintest()
+    for name, (ratio, where, colour) in marker_contrasts(faintest).items():
+        flag = "ok" if ratio >= MARKER_CONTRAST else "TOO FAINT"
+        ok = ok and ratio >= MARKER_CONTRAST
+        print(f"{name:6s} marker at {faintest:.2f} opacity: least contrast {ratio:4.2f}:1 (on {where}, {colour}) {flag}")
     if "--board" in sys.argv:
         out = sys.argv[sys.argv.index("--board") + 1]
         ludo = os.environ.get("LUDO", os.path.join(HERE, "..", "build", "release", "app", "ludo"))

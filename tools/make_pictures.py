@@ -27,7 +27,14 @@ COLOURS = {name: (base, shade(base, "#FFFFFF", 0.45), shade(base, "#000000", 0.4
 INK = "#1B2340"
 PAPER = "#FFFFFF"
 CREAM = "#F6F1E7"
+NIGHT = "#0B1022"
 GOLD = ("#FFC83D", "#FFE9A3", "#C88A10")
+# The board's own surfaces (first colour at the top or the centre, second at the bottom or the edge).
+WOOD = ("#FFFDF8", "#EFE6D6")
+SQUARE = ("#FFFFFF", "#F1ECE2")
+SQUARE_EDGE = "#D8CFBF"
+PAD = ("#FFFFFF", "#F4EFE6")
+GLOW = "#FFF6C8"
 
 
 def write(name, width, height, body, defs="", view=None):
@@ -94,6 +101,7 @@ def star(cx, cy, r_out, r_in, fill, stroke=None, sw=0):
 
 CELL = 48
 BOARD = 15 * CELL
+TRIANGLE_INSET = 2  # the home triangles' outer corners, in from the centre square's corners
 
 
 def track_cells():
@@ -109,21 +117,20 @@ def track_cells():
 
 
 def board():
-    defs = vgrad("wood", "#FFFDF8", "#EFE6D6") + vgrad("cell", "#FFFFFF", "#F1ECE2")
+    defs = vgrad("wood", *WOOD) + vgrad("cell", *SQUARE)
     parts = [shadow_rect(6, 6, BOARD - 12, BOARD - 12, 28, depth=10, opacity=0.25),
              f'<rect x="4" y="4" width="{BOARD - 8}" height="{BOARD - 8}" rx="26" fill="url(#wood)" stroke="#D9CDB8" stroke-width="3"/>']
     for c, r in track_cells():
         x, y = c * CELL, r * CELL
-        parts.append(f'<rect x="{x + 2}" y="{y + 2}" width="{CELL - 4}" height="{CELL - 4}" rx="7" fill="url(#cell)" stroke="#D8CFBF" stroke-width="1.5"/>')
+        parts.append(f'<rect x="{x + 2}" y="{y + 2}" width="{CELL - 4}" height="{CELL - 4}" rx="7" fill="url(#cell)" stroke="{SQUARE_EDGE}" stroke-width="1.5"/>')
     # Star squares 8, 21, 34, 47: safe for everyone.
     for c, r in [(2, 8), (6, 2), (12, 6), (8, 12)]:
         cx, cy = c * CELL + CELL / 2, r * CELL + CELL / 2
         parts.append(star(cx, cy + 1.5, 17, 7.5, "#000").replace('fill="#000"', 'fill="#000" fill-opacity="0.12"'))
         parts.append(star(cx, cy, 17, 7.5, GOLD[0], GOLD[2], 1.5))
-    # The centre: a gold rosette under the four coloured triangles.
-    m = 7.5 * CELL
-    parts.append(f'<rect x="{6 * CELL + 2}" y="{6 * CELL + 2}" width="{3 * CELL - 4}" height="{3 * CELL - 4}" rx="8" fill="#FFF6DC" stroke="#E2CC8E" stroke-width="2"/>')
-    parts.append(star(m, m, 30, 14, GOLD[1], GOLD[2], 1.5))
+    # The centre holds the four seats' triangles (in corner()), which meet
+    # edge to edge and cover it whole: nothing drawn here would show but
+    # through their seams.
     write("board/board", BOARD, BOARD, "\n".join(parts), defs)
 
 
@@ -131,7 +138,7 @@ def corner(name):
     """One seat's colours on the board, drawn for the bottom-left seat; the
     screen turns it to the seat's corner."""
     base, light, dark = COLOURS[name]
-    defs = vgrad("yard", light, base) + vgrad("col", base, dark) + rgrad("pad", "#FFFFFF", "#F4EFE6")
+    defs = vgrad("yard", light, base) + vgrad("col", base, dark) + rgrad("pad", *PAD)
     x0, y0, s = 0, 9 * CELL, 6 * CELL
     parts = [f'<rect x="{x0 + 8}" y="{y0 + 8}" width="{s - 16}" height="{s - 16}" rx="30" fill="url(#yard)" stroke="{dark}" stroke-width="3"/>',
              f'<rect x="{x0 + 52}" y="{y0 + 52}" width="{s - 104}" height="{s - 104}" rx="26" fill="url(#pad)" stroke="{dark}" stroke-opacity="0.35" stroke-width="2"/>']
@@ -151,8 +158,14 @@ def corner(name):
     # Arrow pointing up the start square: the way out of the yard.
     ax, ay = sx + CELL / 2, sy + CELL / 2
     parts.append(f'<polygon points="{ax},{ay - 15} {ax + 12},{ay + 1} {ax + 5},{ay + 1} {ax + 5},{ay + 14} {ax - 5},{ay + 14} {ax - 5},{ay + 1} {ax - 12},{ay + 1}" fill="#FFFFFF" fill-opacity="0.9"/>')
+    # The seat's triangle: the centre square's lower quarter, from its two
+    # corners to the board's centre (content/data/BoardGeometry.cpp has the
+    # same corners, where the finished pieces stand), so that the four meet
+    # edge to edge.
     c = 7.5 * CELL
-    parts.append(f'<polygon points="{6 * CELL + 4},{9 * CELL - 2} {9 * CELL - 4},{9 * CELL - 2} {c},{c + 6}" fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
+    inset = TRIANGLE_INSET
+    parts.append(f'<polygon points="{6 * CELL + inset},{9 * CELL - inset} {9 * CELL - inset},{9 * CELL - inset} {c},{c}" '
+                 f'fill="{base}" stroke="{dark}" stroke-width="2" stroke-linejoin="round"/>')
     # Only the quarter that holds paint: the yard, the column, the start square and the triangle.
     write(f"board/corner_{name}", 9 * CELL, 9 * CELL, "\n".join(parts), defs, view=f"0 {6 * CELL} {9 * CELL} {9 * CELL}")
 
@@ -185,15 +198,46 @@ def piece(name):
     write(f"pieces/{name}", w, h, "\n".join(parts), defs)
 
 
+RING_SIZE = 124
+
+
+def ring_bands(name):
+    """The marker of a movable piece, outside in: (colour, outer radius, inner
+    radius) in its picture of RING_SIZE units. A near-black band and a white one
+    side by side: on any square one of them stands out, even at the faintest
+    of the blink (tools/colour_check.py); the gold and the seat's colour within."""
+    base = COLOURS[name][0]
+    return [(NIGHT, 61, 53), (PAPER, 53, 45), (GOLD[0], 45, 39), (base, 39, 35)]
+
+
 def ring(name):
-    base, light, _ = COLOURS[name]
-    # Bold enough to read on any square and in the yard: a dark edge, a wide
-    # gold band and the seat's colour inside it.
-    parts = [f'<circle cx="62" cy="62" r="48" fill="{light}" fill-opacity="0.55"/>',
-             f'<circle cx="62" cy="62" r="52" fill="none" stroke="{INK}" stroke-width="18"/>',
-             f'<circle cx="62" cy="62" r="52" fill="none" stroke="{GOLD[0]}" stroke-width="11"/>',
-             f'<circle cx="62" cy="62" r="44" fill="none" stroke="{base}" stroke-width="5"/>']
-    write(f"pieces/ring_{name}", 124, 124, "\n".join(parts))
+    light = COLOURS[name][1]
+    c = RING_SIZE // 2
+    bands = ring_bands(name)
+    parts = [f'<circle cx="{c}" cy="{c}" r="{bands[-1][2]}" fill="{light}" fill-opacity="0.55"/>']
+    # Each band reaches a unit under the next, so no seam opens between them.
+    for k, (colour, outer, inner) in enumerate(bands):
+        under = 1 if k + 1 < len(bands) else 0
+        parts.append(f'<circle cx="{c}" cy="{c}" r="{(outer + inner - under) / 2}" fill="none" stroke="{colour}" '
+                     f'stroke-width="{outer - inner + under}"/>')
+    write(f"pieces/ring_{name}", RING_SIZE, RING_SIZE, "\n".join(parts))
+
+
+def board_surfaces():
+    """Every colour of the board that a piece, and the ring round it, can
+    stand on: (where, colour). Gradients are given at five points."""
+    def along(a, b, where):
+        return [(f"{where} {k * 25}%", shade(a, b, k / 4)) for k in range(5)]
+
+    out = along(*WOOD, "board") + along(*SQUARE, "square") + along(*PAD, "yard pad")
+    out += [("square edge", SQUARE_EDGE), ("star", GOLD[0]), ("star edge", GOLD[2]), ("turn glow", GLOW)]
+    for name, (base, light, dark) in COLOURS.items():
+        out += along(light, base, f"{name} yard") + along(base, dark, f"{name} home column")
+        out += [(f"{name} yard spot", light), (f"{name} yard symbol", shade(PAD[0], base, 0.30)),
+                (f"{name} yard spot shadow", shade(PAD[1], "#000000", 0.10)),
+                (f"{name} home column shine", shade(base, PAPER, 0.35)), (f"{name} start arrow", shade(base, PAPER, 0.9)),
+                (f"{name} edge", dark)]
+    return out
 
 
 # ---------------------------------------------------------------- dice
@@ -405,12 +449,13 @@ def front_end():
                              '<path d="M22,42 L35,55 L59,28" stroke="#FFFFFF" stroke-width="9" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')
     write("ui/dot_on", 40, 40, '<circle cx="20" cy="20" r="15" fill="#FFC83D" stroke="#C88A10" stroke-width="3"/>')
     write("ui/dot_off", 40, 40, '<circle cx="20" cy="20" r="11" fill="#FFFFFF" fill-opacity="0.45"/>')
-    write("ui/patch", 100, 100, '<rect x="0" y="0" width="100" height="100" rx="24" fill="#0B1022" fill-opacity="0.6"/>')
     write("ui/field", 560, 110, '<rect x="4" y="4" width="552" height="102" rx="24" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
     write("ui/card", 900, 240, shadow_rect(12, 12, 876, 216, 48, depth=10, opacity=0.35) +
           '<rect x="8" y="8" width="884" height="224" rx="48" fill="#FFFDF8" stroke="#D9CDB8" stroke-width="4"/>')
     write("ui/count", 150, 150, '<rect x="6" y="10" width="138" height="134" rx="34" fill="#000" fill-opacity="0.15"/>'
                                 '<rect x="6" y="6" width="138" height="134" rx="34" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    # The chosen colour's mark: an ink ring round its swatch, a gap of the panel between them.
+    write("ui/swatch_ring", 180, 180, f'<rect x="6" y="6" width="168" height="168" rx="46" fill="none" stroke="{ink}" stroke-width="8"/>')
     for name, (base, light, dark) in COLOURS.items():
         write(f"ui/swatch_{name}", 150, 150, f'<rect x="6" y="6" width="138" height="138" rx="34" fill="{base}" stroke="{dark}" stroke-width="5"/>'
                                             f'<circle cx="75" cy="75" r="34" fill="{light}"/>')

@@ -22,11 +22,10 @@ Cell cellOf(int i) {
     if (i >= 65 && i <= 69) return {float(1 + (i - 65)), 7};
     if (i >= 74 && i <= 78) return {7, float(1 + (i - 74))};
     if (i >= 83 && i <= 87) return {float(13 - (i - 83)), 7};
-    // Final boxes: the centre cell at the inner end of each column.
-    if (i == 88) return {7, 8};
-    if (i == 89) return {6, 7};
-    if (i == 90) return {7, 6};
-    if (i == 91) return {8, 7};
+    if (isFinalBox(i)) {
+        const Point at = finishedSeating(seatOfFinalBox(i), 1).at[0];
+        return {7 + at[0] / kCellUnits, 7 + at[1] / kCellUnits};
+    }
     // Yards: four spots in each corner.
     struct Corner { float col, row; int first; };
     static const Corner corners[] = {{2.5f, 11.5f, 52}, {2.5f, 2.5f, 61}, {11.5f, 2.5f, 70}, {11.5f, 11.5f, 79}};
@@ -37,6 +36,59 @@ Cell cellOf(int i) {
         }
     }
     return {7, 7};
+}
+
+namespace {
+
+constexpr float kCentreHalf = 1.5f * kCellUnits;  // from the board's centre to the centre square's side
+constexpr float kTriangleInset = 2;  // the outer corners, in from the centre square's corners (as drawn)
+constexpr float kTriangleEdge = 2;   // what the pictures keep clear of the triangle's edges
+constexpr float kSeatGap = 2;        // between two finished pieces' pictures
+
+// From the board's centre towards seat 1..4's side (bottom, left, top, right).
+Point outwards(int seat) {
+    switch (seat) {
+        case 1: return {0, 1};
+        case 2: return {-1, 0};
+        case 3: return {0, -1};
+        default: return {1, 0};
+    }
+}
+
+}  // namespace
+
+std::array<Point, 3> homeTriangle(int seat) {
+    const Point u = outwards(seat);
+    const Point v{-u[1], u[0]};  // along the seat's side
+    const float d = kCentreHalf - kTriangleInset;
+    return {Point{u[0] * d + v[0] * d, u[1] * d + v[1] * d}, Point{u[0] * d - v[0] * d, u[1] * d - v[1] * d}, Point{0, 0}};
+}
+
+Seating finishedSeating(int seat, int n) {
+    n = n < 1 ? 1 : n > 4 ? 4 : n;
+    // For each count, about the largest size at which the pieces still fit.
+    static const float scales[] = {0.8f, 0.62f, 0.48f, 0.47f};
+    const float s = scales[n - 1];
+    const Point u = outwards(seat);
+    const bool upright = u[0] == 0;  // the seat's side runs across the screen
+    const Point v = upright ? Point{1, 0} : Point{0, 1};
+    // Pictures stand upright whatever the seat: half their size along and across the seat's direction.
+    const float halfWidth = kPieceSize[0] * s / 2, halfHeight = kPieceSize[1] * s / 2;
+    const float across = upright ? halfHeight : halfWidth;  // from the centre towards the side
+    const float along = upright ? halfWidth : halfHeight;
+    // A row of up to three along the side, the fourth nearer the centre.
+    const float side = kCentreHalf - kTriangleInset;
+    const float outer = side - kTriangleEdge - across;
+    Seating out{s, {}};
+    const int row = n < 3 ? n : 3;
+    for (int k = 0; k < n; ++k) {
+        const bool inRow = k < row;
+        const float d = inRow ? outer : outer - 2 * across - kSeatGap;
+        const float t = inRow ? (float(k) - float(row - 1) / 2) * (2 * along + kSeatGap) : 0;
+        // The picture's centre there; the piece stands a little below it.
+        out.at.push_back({u[0] * d + v[0] * t, u[1] * d + v[1] * t + kPieceRise * s});
+    }
+    return out;
 }
 
 bool isStop(int i) { return i == 0 || i == 13 || i == 26 || i == 39 || i == 8 || i == 21 || i == 34 || i == 47; }

@@ -297,12 +297,16 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     loginButtons(join, router, 150);
     gs.joinRoomScreen = &join;
 
-    rt::Object& scheme = popup(root, "ColorScheme", {760, 760});
+    // Every colour in full, the chosen one ringed and ticked; the row keeps
+    // a margin of the panel on both sides.
+    rt::Object& scheme = popup(root, "ColorScheme", {860, 760});
     text(scheme, "Title", "Choose your colour", {0, -270}, {640, 100}, 60, palette::kInk);
     for (size_t c = 0; c < GameObj::COLORS.size(); ++c) {
         const std::string& name = GameObj::COLORS[c];
-        rt::Button& b = button(scheme, "Color" + name, "ui/swatch_" + lower(name), {float(-270 + int(c) * 180), -60}, {150, 150});
-        image(b.object(), "Patch", "ui/patch", {0, 0}, {150, 150});
+        rt::Button& b = button(scheme, "Color" + name, "ui/swatch_" + lower(name), {float(-270 + int(c) * 180), -60}, {140, 140});
+        rt::Image& mark = image(b.object(), "Chosen", "ui/swatch_ring", {0, 0}, {172, 172});
+        image(mark.object(), "Tick", "ui/tick", {60, -60}, {60, 60});
+        mark.object().setActive(false);
         on(b, router, &BC::OnColorClicked);
     }
     on(button(scheme, "OkButton", "ui/button_green", {0, 200}, {400, 140}, "OK"), router, &BC::OnColorOkButtonClicked);

@@ -83,6 +83,15 @@ void buildBoard(rt::Object& root, GameController& gc) {
         tc.isHomePath = board::isHomePath(i);
         tc.isHome = board::isYard(i);
         tc.isFinalBox = board::isFinalBox(i);
+        if (tc.isFinalBox) {
+            // Finished pieces stand apart in their seat's triangle, each in sight.
+            for (int n = 1; n <= 4; ++n) {
+                board::Seating seats = board::finishedSeating(board::seatOfFinalBox(i), n);
+                TileController::Seating& s = tc.seating.emplace_back();
+                s.scale = seats.scale;
+                for (const board::Point& p : seats.at) s.at.push_back({p[0] - pos[0], p[1] - pos[1]});
+            }
+        }
         gc.tiles.push_back(&t);
     }
 
@@ -103,7 +112,7 @@ void buildBoard(rt::Object& root, GameController& gc) {
             std::string name = GameObj::COLORS[size_t(seat - 1)] + "_" + std::to_string(n + 1);
             rt::Object& piece = node(pieces, name, {pos[0], pos[1]}, {44, 44});
             image(piece, "Indicator", "pieces/ring_blue", {0, 4}, {80, 80});
-            image(piece, "Player", "pieces/blue", {0, -6}, {44, 56}, true);
+            image(piece, "Player", "pieces/blue", {0, -board::kPieceRise}, {board::kPieceSize[0], board::kPieceSize[1]}, true);
             auto& pc = piece.add<PlayerController>();
             pc.playerNumber = seat;
             pc.pieceNumber = n;
@@ -255,7 +264,8 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
         image(card.object(), "Icon", st.icon, {-75, 40}, {110, 110});
         text(card.object(), st.count, "0", {60, 40}, {170, 150}, 120, palette::kInk);
     }
-    text(o, "CountNote", "Each win counts every computer player beaten", {0, 270}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
+    // Shown after a match against the computer only, midway between the counters and the buttons.
+    text(o, "CountNote", "Each win counts every computer player beaten", {0, 300}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
          false);
 
     rt::Object& list = node(o, "WinnerList", {0, -60});

@@ -79,6 +79,8 @@ void GameController::ShowGameOverScreen() {
     };
     rt::Object* result = gameOverScreen->child("CompResult");
     if (result) result->setActive(isComputer);
+    // What a win counts: computer players beaten, so only against the computer.
+    if (rt::Object* note = gameOverScreen->child("CountNote")) note->setActive(isComputer);
     if (isComputer) {
         compWin->setActive(true);
         compLose->setActive(true);

@@ -37,6 +37,11 @@ public:
 class GameController : public rt::Component {
 public:
     static inline GameController* _instance = nullptr;
+    // The opacity a movable piece's ring blinks down to, from 1 and back (0.2 s
+    // each way): never off, so a marked piece always looks marked.
+    // tools/colour_check.py reads it here and checks the ring against every
+    // square at this opacity.
+    static constexpr float kMarkerFaintest = 0.75f;
 
     int32_t numOfPlayer = 0;
     std::vector<rt::Object*> Player1, Player2, Player3, Player4;

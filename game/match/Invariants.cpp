@@ -16,9 +16,12 @@ std::string describe(const PlayerController& p) {
            std::to_string(p.boardPoint) + ")";
 }
 
-// Every piece on a square of n pieces is drawn at 1/n + 0.3 of its size, a lone one at 1.
-std::string checkSizes(const std::vector<PlayerController*>& list) {
-    const float expected = list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
+// Every piece on a square of n pieces is drawn at 1/n + 0.3 of its size, a lone
+// one at 1; on a square that seats its pieces apart, at the seating's scale.
+std::string checkSizes(const TileController& square) {
+    const std::vector<PlayerController*>& list = square.listOfPlayer;
+    const TileController::Seating* seats = square.seatingFor(list.size());
+    const float expected = seats ? seats->scale : list.size() == 1 ? 1.f : 1.f / float(list.size()) + 0.3f;
     for (const PlayerController* p : list) {
         const rt::Vec3 s = p->object().localScale;
         if (std::abs(s.x - expected) > 1e-3f || std::abs(s.y - expected) > 1e-3f) {
@@ -58,7 +61,7 @@ std::string checkBoardInvariants(GameController& gc) {
             ++count[k];
             square[k] = int(i);
         }
-        if (sizesHold && wrongSize.empty()) wrongSize = checkSizes(list);
+        if (sizesHold && wrongSize.empty()) wrongSize = checkSizes(gc.tile(int(i)));
     }
     for (int seat = 1; seat <= 4; ++seat) {
         // A seat taken out of the match (its display hidden) has its pieces off the board.

@@ -43,7 +43,7 @@ void GameController::showActivePlayers(const std::vector<PlayerController*>& mov
         rt::Object* ind = p->object().child("Indicator");
         if (!ind) continue;
         ind->setActive(true);
-        if (auto* img = ind->get<rt::Image>()) runtime().tweens().fade(*img, 0.f, 0.2).loops(-1, rt::LoopType::Yoyo);
+        if (auto* img = ind->get<rt::Image>()) runtime().tweens().fade(*img, kMarkerFaintest, 0.2).loops(-1, rt::LoopType::Yoyo);
     }
 }
 
@@ -165,6 +165,15 @@ void GameController::CheckTilesContainsMorePlayer() {
         laid = list;
         if (n == 0) continue;
         const rt::Vec3 at = tileAt_[i];
+        if (const TileController::Seating* seats = tileCtl_[i]->seatingFor(n)) {
+            // Each piece in a place of its own, none hiding another.
+            for (size_t k = 0; k < n; ++k) {
+                rt::Object& o = list[k]->object();
+                o.localScale = {seats->scale, seats->scale, o.localScale.z};
+                placePiece(o, {at.x + seats->at[k].x * boardUnit, at.y + seats->at[k].y * boardUnit, 0});
+            }
+            continue;
+        }
         if (n == 1) {
             placePiece(list[0]->object(), at);
             list[0]->object().localScale = {1, 1, 1};
@@ -188,8 +197,9 @@ void GameController::CheckTilesContainsMorePlayer() {
     changedSquares_.clear();
     if (stacksMoved) {
         stacks_.clear();
+        // Pieces seated apart are counted at a glance: only stacks carry a count.
         for (size_t i = 0; i < laidOut_.size(); ++i)
-            if (laidOut_[i].size() >= 3) stacks_.push_back({i, laidOut_[i].size()});
+            if (laidOut_[i].size() >= 3 && !tileCtl_[i]->seatingFor(laidOut_[i].size())) stacks_.push_back({i, laidOut_[i].size()});
     }
     showStackCounts();
 }

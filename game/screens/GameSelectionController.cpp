@@ -191,8 +191,8 @@ void GameSelectionController::PlayerColorSelected(int c) {
 }
 
 void GameSelectionController::SelectedColor() {
-    for (const std::string& c : GameObj::COLORS) show(at(colorScheme, "Color" + c + "/Patch"), true);
-    show(at(colorScheme, "Color" + GameObj::SelectedColor + "/Patch"), false);
+    // Only the chosen colour carries the mark; the others show in full, free to take.
+    for (const std::string& c : GameObj::COLORS) show(at(colorScheme, "Color" + c + "/Chosen"), c == GameObj::SelectedColor);
     const rt::Picture& p = pick(colorSprite, getColorIndex(GameObj::SelectedColor));
     for (rt::Object* mode : {computerMode, onlineMode, challengeMode}) setPicture(at(mode, "ColorButton"), p);
 }

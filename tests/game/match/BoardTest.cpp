@@ -1,5 +1,9 @@
 // The board: squares, the path rule as walks apply it, look-ups and draw order.
+#include <cmath>
+
 #include "MatchFixture.h"
+#include "data/BoardGeometry.h"
+#include "scene/Image.h"
 
 namespace {
 
@@ -129,6 +133,52 @@ TEST_F(BoardTest, SquaresHaveTheirRoles) {
         rt::Vec3 p = gc().tiles[size_t(i)]->position(), q = gc().tiles[size_t((i + 1) % 52)]->position();
         float dx = std::fabs(p.x - q.x), dy = std::fabs(p.y - q.y);
         EXPECT_TRUE((std::fabs(dx + dy - 72) < 0.01f) || (std::fabs(dx - 72) < 0.01f && std::fabs(dy - 72) < 0.01f)) << i;
+    }
+}
+
+// Finished pieces stand in their seat's triangle, one to four of them, each
+// drawn wholly inside it (clear of its edge line) and none over another.
+TEST_F(BoardTest, FinishedPiecesStandInTheirTriangleEachInSight) {
+    const rt::Vec3 centre = gc().Layout->position();
+    // Board units from the board's centre.
+    auto units = [&](rt::Vec2 p) { return board::Point{(p.x - centre.x) / gc().boardUnit, (p.y - centre.y) / gc().boardUnit}; };
+    // How far `p` stands inside the triangle: its distance to the nearest edge, negative outside.
+    auto inside = [](const std::array<board::Point, 3>& tri, board::Point p) {
+        float nearest = 1e9f;
+        for (int e = 0; e < 3; ++e) {
+            const board::Point& a = tri[size_t(e)];
+            const board::Point& b = tri[size_t((e + 1) % 3)];
+            const board::Point& c = tri[size_t((e + 2) % 3)];
+            const float ex = b[0] - a[0], ey = b[1] - a[1], len = std::hypot(ex, ey);
+            const float side = (ex * (p[1] - a[1]) - ey * (p[0] - a[0])) / len;
+            const float towardsC = ex * (c[1] - a[1]) - ey * (c[0] - a[0]) > 0 ? 1.f : -1.f;
+            nearest = std::min(nearest, side * towardsC);
+        }
+        return nearest;
+    };
+    const float edge = 1;  // the inner half of the triangle's outline
+    for (int seat = 1; seat <= 4; ++seat) {
+        const std::string colour = GameObj::COLORS[size_t(seat - 1)];
+        const auto tri = board::homeTriangle(seat);
+        for (int n = 1; n <= 4; ++n) {
+            for (int k = 0; k < 4; ++k) place(piece(colour, k), k < n ? 56 : -1);
+            std::vector<rt::Rect> drawn;
+            for (int k = 0; k < n; ++k) {
+                const rt::Rect r = piece(colour, k).object().child("Player")->worldRect();
+                drawn.push_back(r);
+                for (rt::Vec2 corner : {rt::Vec2{r.x, r.y}, rt::Vec2{r.x + r.w, r.y}, rt::Vec2{r.x, r.y + r.h}, rt::Vec2{r.x + r.w, r.y + r.h}})
+                    EXPECT_GE(inside(tri, units(corner)), edge) << colour << ": " << n << " home, piece " << k;
+            }
+            for (size_t a = 0; a < drawn.size(); ++a)
+                for (size_t b = a + 1; b < drawn.size(); ++b) {
+                    const rt::Rect &p = drawn[a], &q = drawn[b];
+                    const bool apart = p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+                    EXPECT_TRUE(apart) << colour << ": " << n << " home, pieces " << a << " and " << b << " overlap";
+                }
+            // Seen at a fair size: at least two fifths of a piece on the track.
+            EXPECT_GE(drawn[0].w, 0.4f * board::kPieceSize[0] * gc().boardUnit) << colour << " " << n;
+        }
+        for (int k = 0; k < 4; ++k) place(piece(colour, k), -1);
     }
 }
 

@@ -119,4 +119,38 @@ TEST_F(FinishTest, ARemovedSeatEndsThreeSeatsAfterOneFinisher) {
     EXPECT_EQ(trophyOf(3), "trophy/rank4");
 }
 
+// What a win counts is said only after a match against the computer, and
+// stands clear of everything else on the result panel.
+TEST_F(FinishTest, TheCountNoteShowsOnlyAfterAComputerMatchAndStandsApart) {
+    struct Case { const char* mode; int seats; int finisher; bool noted; };
+    const Case cases[] = {{"computer", 4, 0, true}, {"computer", 3, 2, true}, {"local", 2, 1, false}, {"local", 4, 0, false}};
+    const float gap = 32;  // at the least, between the note's box and any other
+    for (const Case& c : cases) {
+        startMatch(c.mode, c.seats);
+        if (std::string(c.mode) == "local")
+            for (int t = 0; t + 1 < c.seats; ++t) finishSeat((c.finisher + t) % c.seats);
+        else
+            finishSeat(c.finisher);
+        ASSERT_TRUE(gc().gameOver()) << c.mode << " " << c.seats;
+        game.stepSeconds(0.6);  // popped in
+        rt::Object& note = game.get("GameOverScreen/CountNote");
+        EXPECT_EQ(note.activeInHierarchy(), c.noted) << c.mode << " " << c.seats;
+        if (note.activeInHierarchy()) {
+            const rt::Rect n = note.worldRect();
+            std::vector<rt::Object*> others;
+            for (const char* name : {"Ribbin", "CompResult", "CompWin", "CompLose", "Replay", "Home"})
+                others.push_back(&game.get(std::string("GameOverScreen/") + name));
+            for (int k = 1; k <= 4; ++k) others.push_back(&row(k));
+            for (rt::Object* o : others) {
+                if (!o->activeInHierarchy()) continue;
+                const rt::Rect r = o->worldRect();
+                const bool apart = n.x + n.w + gap <= r.x || r.x + r.w + gap <= n.x || n.y + n.h + gap <= r.y || r.y + r.h + gap <= n.y;
+                EXPECT_TRUE(apart) << c.mode << " " << c.seats << ": the note is within " << gap << " of " << o->name();
+            }
+        }
+        game.loadScreen("GameSelection");
+        game.stepSeconds(0.1);
+    }
+}
+
 }  // namespace

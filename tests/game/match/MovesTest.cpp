@@ -34,6 +34,36 @@ TEST_F(MovesTest, ASixWithEveryPieceHomeMarksAllFourAndTheTapChooses) {
     EXPECT_EQ(gc().currentTurn, 0);
 }
 
+// The ring of a marked piece blinks (0.2 s down, 0.2 s up) but never goes
+// out: at every frame a marked piece looks marked.
+TEST_F(MovesTest, TheMarkerBlinksWithoutEverGoingOut) {
+    place(piece("BLUE", 1), 20);
+    roll(6);
+    ASSERT_TRUE(marked(piece("BLUE", 0)));
+    ASSERT_TRUE(marked(piece("BLUE", 1)));
+    const rt::Image& yard = *piece("BLUE", 0).object().child("Indicator")->get<rt::Image>();
+    const rt::Image& track = *piece("BLUE", 1).object().child("Indicator")->get<rt::Image>();
+    float lowest = 1, highest = 0;
+    double faintestAt = -1;
+    const double frame = 1.0 / 60;
+    for (int f = 1; f <= 120; ++f) {
+        game.stepFrames(1);
+        EXPECT_FLOAT_EQ(yard.color.a, track.color.a);
+        if (yard.color.a < lowest) {
+            lowest = yard.color.a;
+            if (f * frame < 0.4) faintestAt = f * frame;
+        }
+        highest = std::max(highest, yard.color.a);
+    }
+    EXPECT_GE(lowest, 0.5f);  // clearly seen at its faintest
+    EXPECT_NEAR(lowest, GameController::kMarkerFaintest, 0.01);
+    EXPECT_NEAR(highest, 1.f, 0.01);
+    EXPECT_NEAR(faintestAt, 0.2, 2 * frame);  // the timing of the blink: 0.2 s each way
+    ASSERT_TRUE(game.tap(*piece("BLUE", 0).object().child("Player")));
+    EXPECT_FALSE(marked(piece("BLUE", 0)));
+    EXPECT_EQ(yard.color.a, 1.f);  // shown again at full when next marked
+}
+
 TEST_F(MovesTest, CandidatesOnOneSquareMoveTheFirstAtOnce) {
     place(piece("BLUE", 1), 10);
     place(piece("BLUE", 3), 10);
@@ -281,7 +311,8 @@ TEST_F(MovesTest, StacksOfThreeOrMoreCarryACountBadgeAndOthersNone) {
         return counts;
     };
     struct Case { int onSquare; int atHome; std::vector<std::string> badges; };
-    const Case cases[] = {{2, 0, {}}, {3, 0, {"3"}}, {4, 0, {"4"}}, {0, 3, {"3"}}, {1, 3, {"3"}}};
+    // Finished pieces stand apart in their triangle, each in sight: they are no stack.
+    const Case cases[] = {{2, 0, {}}, {3, 0, {"3"}}, {4, 0, {"4"}}, {0, 3, {}}, {0, 4, {}}, {1, 3, {}}};
     for (const Case& c : cases) {
         for (int k = 0; k < 4; ++k) place(piece("BLUE", k), k < c.onSquare ? 30 : k < c.onSquare + c.atHome ? 56 : -1);
         gc().CheckTilesContainsMorePlayer();

@@ -315,14 +315,48 @@ TEST_F(FrontEndTest, TheColourPanelHidesTheBackButtonUntilItHasClosed) {
     EXPECT_FALSE(shown("BackButton"));
     ASSERT_TRUE(game.click("ColorScheme/ColorGREEN"));
     EXPECT_EQ(GameObj::SelectedColor, "GREEN");
-    EXPECT_FALSE(shown("ColorScheme/ColorGREEN/Patch"));
-    EXPECT_TRUE(shown("ColorScheme/ColorBLUE/Patch"));
+    EXPECT_TRUE(shown("ColorScheme/ColorGREEN/Chosen"));
+    EXPECT_FALSE(shown("ColorScheme/ColorBLUE/Chosen"));
     EXPECT_EQ(game.get("ComputerMode/ColorButton").get<rt::Image>()->picture.id, "pieces/green");
     ASSERT_TRUE(game.click("ColorScheme/OkButton"));
     game.stepSeconds(0.3);
     EXPECT_FALSE(shown("BackButton"));
     game.stepSeconds(0.3);
     EXPECT_TRUE(shown("BackButton"));
+}
+
+// The colour choice: four chips in full colour, clear of the panel's edge,
+// and a mark on the chosen one alone, wherever the choice moves.
+TEST_F(FrontEndTest, TheColourChipsShowInFullWithAMarginAndTheChosenOneMarked) {
+    GameObj::SelectedColor = "RED";
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ComputerButton");
+    clickAndSettle("ComputerMode/ColorButton");
+    const rt::Rect panel = game.get("ColorScheme/Panel").worldRect();
+    const float margin = 48;  // at the least, from a chip or its mark to the panel's edge
+    for (const char* chosen : {"RED", "YELLOW", "BLUE"}) {
+        if (GameObj::SelectedColor != chosen) {
+            ASSERT_TRUE(game.click(std::string("ColorScheme/Color") + chosen));
+        }
+        for (const std::string& c : GameObj::COLORS) {
+            rt::Object& chip = game.get("ColorScheme/Color" + c);
+            const bool isChosen = c == chosen;
+            // Untinted, tappable, and nothing drawn over it but the mark of the chosen one.
+            EXPECT_EQ(chip.get<rt::Image>()->color, (rt::Color{1, 1, 1, 1})) << c;
+            EXPECT_TRUE(chip.get<rt::Button>()->interactable) << c;
+            for (size_t k = 0; k < chip.childCount(); ++k) {
+                rt::Object& over = chip.childAt(k);
+                EXPECT_EQ(over.activeSelf(), isChosen && over.name() == "Chosen") << c << " with " << over.name() << ", " << chosen << " chosen";
+            }
+            for (rt::Object* drawn : {&chip, chip.child("Chosen")}) {
+                if (!drawn || !drawn->activeInHierarchy()) continue;
+                const rt::Rect r = drawn->worldRect();
+                EXPECT_GE(r.x - panel.x, margin) << c;
+                EXPECT_GE(panel.x + panel.w - (r.x + r.w), margin) << c;
+            }
+        }
+        EXPECT_TRUE(shown(std::string("ColorScheme/Color") + chosen + "/Chosen/Tick"));
+    }
 }
 
 TEST_F(FrontEndTest, RoomCodesAndTheJoinField) {

@@ -129,6 +129,32 @@ TEST_F(SdlBackendTest, ScreenshotsDrawTheBoardAtAnySize) {
     }
 }
 
+// The four seats' triangles fill the centre of the board edge to edge: nothing
+// under them (the square behind, a star) shows through between them.
+TEST_F(SdlBackendTest, TheCentreShowsOnlyTheFourTriangles) {
+    auto backend = open(1080, 1920);
+    ASSERT_NE(backend, nullptr) << SDL_GetError();
+    rt::Runtime runtime(backend->services(), 3);
+    startMatch(runtime);
+    std::string rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
+    // The centre square: 3 cells of 72 px round the board's centre (540, 960).
+    // What may not show there: gold and cream, the colours of what lies under the triangles.
+    const std::array<std::array<int, 3>, 4> under = {{{0xFF, 0xE9, 0xA3}, {0xC8, 0x8A, 0x10}, {0xFF, 0xF6, 0xDC}, {0xE2, 0xCC, 0x8E}}};
+    int seen = 0, firstX = 0, firstY = 0;
+    for (int y = 960 - 100; y <= 960 + 100; ++y)
+        for (int x = 540 - 100; x <= 540 + 100; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(&rgb[size_t((y * w + x) * 3)]);
+            for (const auto& c : under)
+                if (std::abs(p[0] - c[0]) <= 12 && std::abs(p[1] - c[1]) <= 12 && std::abs(p[2] - c[2]) <= 12) {
+                    if (seen++ == 0) firstX = x, firstY = y;
+                    break;
+                }
+        }
+    EXPECT_EQ(seen, 0) << "first at " << firstX << ", " << firstY;
+}
+
 TEST_F(SdlBackendTest, OtherShapesAreLetterboxed) {
     auto backend = open(800, 800);
     ASSERT_NE(backend, nullptr);
