@@ -106,16 +106,15 @@ void ButtonController::OnLocalModeClicked() {
     if (GameSelectionController::_instance) GameSelectionController::_instance->onLocalModeSelected();
 }
 
+// This version has no online play: the online and challenge cards say so and
+// stay shut, rather than open panels whose buttons lead to no game. The
+// panels and their operations stay for the version that plays online.
 void ButtonController::OnOnlineModeClicked() {
-    if (!connected()) return;
-    click();
-    if (GameSelectionController::_instance) GameSelectionController::_instance->OnOnlineModeSelected();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
 }
 
 void ButtonController::OnChallengeModeClicked() {
-    if (!connected()) return;
-    click();
-    if (GameSelectionController::_instance) GameSelectionController::_instance->OnChallengeModeSelected();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
 }
 
 void ButtonController::OnCreateAndJoinRoomClicked() {

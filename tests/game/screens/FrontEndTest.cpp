@@ -166,7 +166,8 @@ TEST_F(FrontEndTest, EveryPanelOverTheScreenClosesByItsCloseButtonOrItsDim) {
     auto room = [&](const char* button) {
         return [&, button] {
             open("GameSelection");
-            clickAndSettle("ModeButtons/ChallengeButton");
+            selection().OnChallengeModeSelected();  // its card stays shut in this version
+            game.stepSeconds(0.6);
             clickAndSettle(std::string("ChallengeMode/") + button);
         };
     };
@@ -255,10 +256,36 @@ TEST_F(FrontEndTest, TheSoundButtonsFoldAwayForAPanelAndStandClearOfCardsAndPane
         }
 }
 
+// Online play is not in this version: the online and challenge cards say so,
+// and a tap on one opens nothing but points at its caption, which says it.
+TEST_F(FrontEndTest, TheOnlineAndChallengeCardsStayShutAndSaySo) {
+    for (bool connected : {false, true})
+        for (const char* card : {"OnlineButton", "ChallengeButton"}) {
+            SCOPED_TRACE(std::string(card) + (connected ? " online" : " offline"));
+            InternetChecker::internetConnectBool = connected;
+            open("GameSelection");
+            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").get<rt::Text>()->text, "Not available in this version");
+            game.sound().clear();
+            ASSERT_TRUE(game.tap(std::string("ModeButtons/") + card));
+            game.stepSeconds(0.1);
+            EXPECT_GT(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.05f) << "the caption answers the tap";
+            game.stepSeconds(0.6);
+            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.f);
+            EXPECT_EQ(GameObj::screenName, "GameSelection");
+            EXPECT_TRUE(shown("ModeButtons"));
+            EXPECT_FALSE(shown("OnlineMode"));
+            EXPECT_FALSE(shown("ChallengeMode"));
+            EXPECT_FALSE(GameObj::isWorldWide);
+            EXPECT_EQ(clicks(), 0);
+        }
+    InternetChecker::internetConnectBool = false;
+}
+
 TEST_F(FrontEndTest, TheBackKeyOnARoomPanelReturnsToTheChallengePanel) {
     InternetChecker::internetConnectBool = true;
     open("GameSelection");
-    clickAndSettle("ModeButtons/ChallengeButton");
+    selection().OnChallengeModeSelected();  // its card stays shut in this version
+    game.stepSeconds(0.6);
     clickAndSettle("ChallengeMode/JoinRoom");
     EXPECT_EQ(GameObj::screenName, "JoinRoomScreen");
     EXPECT_TRUE(GameObj::isJoining);
@@ -556,17 +583,19 @@ TEST_F(FrontEndTest, TheSelectionsSoundButtonsNeverShowUntilTheSettingsButtonOpe
 // A login sets the session online; coming back to the computer or local panel
 // makes the next match one with play again.
 TEST_F(FrontEndTest, AfterALoginTheComputerAndLocalPanelsStartRealMatches) {
-    struct Case { const char* panel; const char* room; const char* login; const char* mode; size_t seats; };
+    using GS = GameSelectionController;
+    struct Case { void (GS::*panel)(); const char* room; const char* login; const char* mode; size_t seats; };
     const Case cases[] = {
-        {"OnlineButton", "", "OnlineMode/GuestLogin", "ComputerButton", 2},
-        {"OnlineButton", "", "OnlineMode/FacebookLogin", "LocalButton", 2},
-        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
-        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
+        {&GS::OnOnlineModeSelected, "", "OnlineMode/GuestLogin", "ComputerButton", 2},
+        {&GS::OnOnlineModeSelected, "", "OnlineMode/FacebookLogin", "LocalButton", 2},
+        {&GS::OnChallengeModeSelected, "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
+        {&GS::OnChallengeModeSelected, "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
     };
     InternetChecker::internetConnectBool = true;
     for (const Case& c : cases) {
         open("GameSelection");
-        clickAndSettle(std::string("ModeButtons/") + c.panel);
+        (selection().*c.panel)();  // the panels wait for online play: their cards stay shut
+        game.stepSeconds(0.6);
         if (*c.room) clickAndSettle(c.room);
         clickAndSettle(c.login, 0.2);
         ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login;
