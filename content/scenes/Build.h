@@ -41,8 +41,11 @@ inline rt::Button& button(rt::Object& parent, const std::string& name, const std
 }
 
 // A full-screen layer that swallows taps so nothing under an overlay reacts.
+// It covers the screen from the first frame the overlay pops in and fades in
+// and out with it, instead of growing and shrinking with the panel.
 inline rt::Object& blocker(rt::Object& parent, const std::string& name, rt::Color dim) {
     rt::Object& o = node(parent, name, {0, 0}, rt::kReferenceSize * 2);
+    o.fadesWithParents = true;
     o.add<rt::Panel>(dim, 0);
     o.add<rt::Image>(rt::Picture{}, true);
     return o;

@@ -40,10 +40,11 @@ std::string lower(std::string s) {
 
 void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize); }
 
-// A tap-swallowing full-screen layer over the screen, hidden at scale 0 until it pops in.
-rt::Object& popup(rt::Object& root, const std::string& name, rt::Vec2 panelSize) {
+// A panel over a dimmed screen, hidden at scale 0 until it pops in. A tap on
+// the dim closes it as the back key would.
+rt::Object& popup(rt::Object& root, const std::string& name, rt::Vec2 panelSize, ButtonController& router) {
     rt::Object& o = node(root, name, kCentre);
-    build::blocker(o, "Dim", palette::kDim);
+    on(build::blocker(o, "Dim", palette::kDim).add<rt::Button>(), router, &BC::OnCloseOverlayClicked);
     image(o, "Panel", "ui/panel", {0, 0}, panelSize);
     o.localScale = {0, 0, 0};
     o.setActive(false);
@@ -149,7 +150,7 @@ void buildIntro(rt::Runtime&, rt::Object& root) {
     fresh.setActive(false);
     intro.NewVersion = &fresh;
 
-    rt::Object& prompt = popup(root, "ExitPopup", {760, 560});
+    rt::Object& prompt = popup(root, "ExitPopup", {760, 560}, router);
     text(prompt, "Text", "Leave the game?", {0, -110}, {640, 120}, 64, palette::kInk);
     on(button(prompt, "YesButton", "ui/button_red", {-170, 110}, {280, 130}, "Yes"), router, &BC::OnExitYesNoButtonClicked);
     on(button(prompt, "NoButton", "ui/button_green", {170, 110}, {280, 130}, "No"), router, &BC::OnExitYesNoButtonClicked);
@@ -189,6 +190,11 @@ void colourButton(rt::Object& panel, ButtonController& router, float y) {
 void playAndInfo(rt::Object& panel, ButtonController& router) {
     on(button(panel, "PlayButton", "ui/button_green", {-150, 520}, {440, 140}, "Play"), router, &BC::OnLetsPlayClicked);
     on(button(panel, "InfoButton", "ui/info", {270, 520}, {130, 130}), router, &BC::OnInfoButtonClick);
+}
+
+// The close button in a room panel's top right corner.
+void roomClose(rt::Object& panel, ButtonController& router) {
+    on(button(panel, "CloseButton", "ui/exit", {360, -280}, {100, 100}), router, &BC::OnCloseOverlayClicked);
 }
 
 void loginButtons(rt::Object& panel, ButtonController& router, float y) {
@@ -246,11 +252,13 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
 
     gs.backBtn = &on(button(root, "BackButton", "ui/back", {96, 110}, {112, 112}), router, &BC::OnBackButtonClicked).object();
     on(button(root, "SettingButton", "ui/settings", {984, 110}, {112, 112}), router, &BC::OnSettingButtonClicked);
-    rt::Object& settings = node(root, "SettingPanel", {984, 250});
+    // The sound buttons open in a row to the left of the settings button,
+    // in the strip above the cards and panels and clear of the logo.
+    rt::Object& settings = node(root, "SettingPanel", {984, 110});
     auto& sp = settings.add<SettingPanel>();
     for (int i = 0; i < 2; ++i) {
         rt::Button& b = button(settings, i == 0 ? "SoundButton" : "MusicButton", i == 0 ? "ui/sound" : "ui/music",
-                               {0, float(i * 130)}, {112, 112});
+                               {float(-124 * (i + 1)), 0}, {112, 112});
         image(b.object(), "stick", "ui/stick", {0, 0}, {112, 112});
         // Built closed: the panel's start closes it by a tween, which would
         // show the buttons open for its first frames.
@@ -287,19 +295,21 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     on(button(challenge, "JoinRoom", "ui/button_blue", {210, 300}, {380, 130}, "Join room"), router, &BC::OnCreateAndJoinRoomClicked);
     gs.challengeMode = &challenge;
 
-    rt::Object& create = popup(root, "CreateRoomScreen", {860, 700});
-    text(create, "RoomCodeText", "", {0, -120}, {760, 220}, 50, palette::kInk);
+    rt::Object& create = popup(root, "CreateRoomScreen", {860, 700}, router);
+    roomClose(create, router);
+    text(create, "RoomCodeText", "", {0, -100}, {700, 220}, 50, palette::kInk);
     loginButtons(create, router, 150);
     gs.createRoomScreen = &create;
-    rt::Object& join = popup(root, "JoinRoomScreen", {860, 700});
-    text(join, "Caption", "Type the room code", {0, -200}, {760, 90}, 54, palette::kInk);
+    rt::Object& join = popup(root, "JoinRoomScreen", {860, 700}, router);
+    roomClose(join, router);
+    text(join, "Caption", "Type the room code", {0, -200}, {600, 90}, 54, palette::kInk);
     field(join, "InputField", {0, -40}, {560, 110}, 12);
     loginButtons(join, router, 150);
     gs.joinRoomScreen = &join;
 
     // Every colour in full, the chosen one ringed and ticked; the row keeps
     // a margin of the panel on both sides.
-    rt::Object& scheme = popup(root, "ColorScheme", {860, 760});
+    rt::Object& scheme = popup(root, "ColorScheme", {860, 760}, router);
     text(scheme, "Title", "Choose your colour", {0, -270}, {640, 100}, 60, palette::kInk);
     for (size_t c = 0; c < GameObj::COLORS.size(); ++c) {
         const std::string& name = GameObj::COLORS[c];

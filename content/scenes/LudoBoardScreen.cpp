@@ -199,14 +199,16 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
         &on(button(root, "RemovePlayerButton", "ui/remove", {984, 110}, {112, 112}), router, &ButtonController::OnPlayerRemoveBtnClicked).object();
 }
 
-rt::Object& overlay(rt::Object& root, const std::string& name) {
+// An overlay over the board: its dim takes every tap around the panel, and
+// closes the overlay as the back key would.
+rt::Object& overlay(rt::Object& root, const std::string& name, ButtonController& router) {
     rt::Object& o = node(root, name, rt::kReferenceSize * 0.5f);
-    build::blocker(o, "Dim", palette::kDim);
+    on(build::blocker(o, "Dim", palette::kDim).add<rt::Button>(), router, &ButtonController::OnCloseOverlayClicked);
     return o;
 }
 
 void buildPause(rt::Object& root, GameController& gc, ButtonController& router) {
-    rt::Object& o = overlay(root, "PauseScreen");
+    rt::Object& o = overlay(root, "PauseScreen", router);
     image(o, "Panel", "ui/panel", {0, 0}, {760, 900});
     text(o, "Title", "Paused", {0, -330}, {600, 110}, 84, palette::kInk);
     on(button(o, "Resume", "ui/button_green", {0, -130}, {520, 140}, "Resume"), router, &ButtonController::OnPauseScreenClicked);
@@ -216,9 +218,10 @@ void buildPause(rt::Object& root, GameController& gc, ButtonController& router) 
 }
 
 void buildRemovalList(rt::Object& root, GameController& gc, ButtonController& router) {
-    rt::Object& o = overlay(root, "RemovePlayerScreen");
+    rt::Object& o = overlay(root, "RemovePlayerScreen", router);
     image(o, "Panel", "ui/panel", {0, 0}, {800, 1000});
-    text(o, "Title", "Remove a player", {0, -400}, {700, 100}, 64, palette::kInk);
+    text(o, "Title", "Remove a player", {0, -400}, {560, 100}, 64, palette::kInk);
+    on(button(o, "CloseButton", "ui/exit", {330, -410}, {100, 100}), router, &ButtonController::OnCloseOverlayClicked);
     for (int k = 1; k <= 4; ++k) {
         rt::Button& row = button(o, "RemovePlayer" + std::to_string(k), "ui/row", {0, float(-220 + (k - 1) * 170)}, {640, 140});
         on(row, router, &ButtonController::OnPlayerRemoveClicked);
@@ -231,16 +234,20 @@ void buildRemovalList(rt::Object& root, GameController& gc, ButtonController& ro
 // The prompt of a removal, or of leaving an online match: it answers a
 // question the player just asked, so it stands over everything else.
 void buildRemovalPrompt(rt::Object& root, GameController& gc, ButtonController& router) {
-    rt::Object& p = overlay(root, "RemovePlayerPopup");
-    rt::Image& panel = image(p, "PopupPanel", "ui/panel", {0, 0}, {760, 520});
-    text(panel.object(), "Text", "", {0, -90}, {680, 120}, 52, palette::kInk);
-    on(button(p, "YesButton", "ui/button_red", {-170, 120}, {280, 130}, "Yes"), router, &ButtonController::OnPlayerRemovePopupClicked);
-    on(button(p, "NoButton", "ui/button_green", {170, 120}, {280, 130}, "No"), router, &ButtonController::OnPlayerRemovePopupClicked);
+    rt::Object& p = overlay(root, "RemovePlayerPopup", router);
+    rt::Image& panel = image(p, "PopupPanel", "ui/panel", {0, 0}, {760, 620});
+    text(panel.object(), "Text", "", {0, -200}, {680, 100}, 52, palette::kInk);
+    // The seat a Yes takes out, as its row of the list shows it.
+    rt::Image& seat = image(panel.object(), "Seat", "ui/row", {0, -45}, {600, 130});
+    image(seat.object(), "Player", "pieces/blue", {-220, -4}, {70, 90});
+    text(seat.object(), "Text", "", {50, 0}, {420, 100}, 48, palette::kInk);
+    on(button(p, "YesButton", "ui/button_red", {-170, 170}, {280, 130}, "Yes"), router, &ButtonController::OnPlayerRemovePopupClicked);
+    on(button(p, "NoButton", "ui/button_green", {170, 170}, {280, 130}, "No"), router, &ButtonController::OnPlayerRemovePopupClicked);
     gc.removePlayerPopup = &p;
 }
 
 void buildGameOver(rt::Object& root, GameController& gc, ButtonController& router) {
-    rt::Object& o = overlay(root, "GameOverScreen");
+    rt::Object& o = overlay(root, "GameOverScreen", router);
     image(o, "Panel", "ui/panel", {0, 40}, {860, 1160});
     rt::Image& ribbon = image(o, "Ribbin", "ui/ribbon", {0, -520}, {900, 220});
     text(ribbon.object(), "Text", "", {0, -18}, {700, 120}, 80, palette::kPaper);
@@ -282,7 +289,7 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
 
 // An online or challenge match has no play on this device: say so, and offer the way back.
 void buildOnlineNotice(rt::Object& root, GameController& gc, ButtonController& router) {
-    rt::Object& o = overlay(root, "OnlineNotice");
+    rt::Object& o = overlay(root, "OnlineNotice", router);
     image(o, "Panel", "ui/panel", {0, 0}, {760, 620});
     text(o, "Text", "Online play is not available.\nPlay against the computer\nor with friends on this device.", {0, -90},
          {660, 300}, 50, palette::kInk);

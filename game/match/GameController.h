@@ -199,6 +199,12 @@ public:
     static bool overlayShown(const rt::Object* overlay) { return overlay && overlay->activeInHierarchy() && overlay->localScale.x > 0; }
     // Closes the prompt as a "No" would, and the seat list as the back key would.
     void closeRemovalOverlays();
+    // The overlay that the back key, a tap on its dim or its close button
+    // closes now: the prompt, else the seat list, else the pause; none on the
+    // bare board, the game over or the online notice.
+    rt::Object* frontOverlay() const;
+    // Answers an open prompt "No", or else closes an open seat list; false when neither is open.
+    bool closeRemovalInFront();
     // A roll or a move (captures and walks back included) is under way.
     bool turnBusy() const;
 
@@ -207,6 +213,8 @@ private:
     // Appends the seats not yet ranked, in turn order (the end of a local match).
     void completeRanking();
     void takeSeatOff(int pNum, bool passTurn);
+    // Shows seat k's piece picture and name on a row of the list or on the prompt.
+    void showSeat(rt::Object* holder, int k) const;
     // Removals confirmed during a move take effect as it closes; true when that ended the match.
     bool applyPendingRemovals();
     void endMatchByRemoval();
@@ -249,6 +257,9 @@ private:
     bool moveClosed_ = false;
     bool awaitingTap_ = false;  // marked pieces wait for the player's choice
     std::vector<int> pendingRemovals_;
+    // Opened and not yet closed (an overlay shrinking away is no longer open).
+    bool seatListOpen_ = false;
+    bool promptOpen_ = false;
     int skipsInARow_ = 0;
     std::vector<PlayerController*> walkingBack_;
 };

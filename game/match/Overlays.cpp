@@ -27,11 +27,15 @@ bool pressable(rt::Object* row) {
     return b && b->interactable;
 }
 
+// Row "RemovePlayer" + k of the seat list: k, read after the row name's twelve letters.
+int rowNumber(const rt::Object* row) { return row && row->name().size() > 12 ? std::atoi(row->name().substr(12).c_str()) : 0; }
+
 }  // namespace
 
 // Shown, then scaled from 0 to 1 with an overshoot.
 rt::Tween& GameController::popIn(rt::Object& overlay, double seconds) {
     overlay.setActive(true);
+    if (overlay.localScale.x < rt::kPopInScale) overlay.localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
     return runtime().tweens().scale(overlay, 1.f, seconds).ease(rt::Ease::OutBack).unscaled();
 }
 
@@ -87,20 +91,27 @@ void GameController::RestartGame() {
 void GameController::ShowRemoveButtonScreen() {
     if (!removePlayerScreen) return;
     GameObj::screenName = "RemovePlayerScreen";
+    seatListOpen_ = true;
     popIn(*removePlayerScreen, 0.5);
     GameObj::setPlayerData();
     for (int k = 1; k <= 4; ++k) {
         rt::Object* row = removePlayerScreen->child("RemovePlayer" + std::to_string(k));
         if (!row) continue;
-        const GameObj::player& record = GameObj::playerData[size_t(k - 1)];
-        setPicture(row->child("Player"), pick(playersImage, GameObj::GetColorIndex(record.Color)));
-        setText(row, "Text", record.Name);
+        showSeat(row, k);
         if (k - 1 >= numOfPlayer) setPressable(row, false);
     }
 }
 
+void GameController::showSeat(rt::Object* holder, int k) const {
+    if (!holder || k < 1 || size_t(k) > GameObj::playerData.size()) return;
+    const GameObj::player& record = GameObj::playerData[size_t(k - 1)];
+    setPicture(holder->child("Player"), pick(playersImage, GameObj::GetColorIndex(record.Color)));
+    setText(holder, "Text", record.Name);
+}
+
 void GameController::HideRemoveButtonScreen() {
     GameObj::screenName = "LudoScreen";
+    seatListOpen_ = false;
     if (removePlayerScreen) popOut(*removePlayerScreen, 0.5, rt::Ease::InBack);
 }
 
@@ -112,13 +123,22 @@ void GameController::ShowRemovePopup(rt::Object* removePObj) {
         removePlayerObj = removePObj;
     }
     if (!removePlayerPopup) return;
-    if (rt::Object* panel = removePlayerPopup->child("PopupPanel"))
+    promptOpen_ = true;
+    if (rt::Object* panel = removePlayerPopup->child("PopupPanel")) {
         setText(panel, "Text", GameObj::isOnline ? "Do you want to Exit?" : "Do you want to remove player?");
+        // Under the question, the seat it takes out: a Yes must not surprise.
+        if (rt::Object* seat = panel->child("Seat")) {
+            const bool removal = !GameObj::isOnline && removePlayerObj;
+            seat->setActive(removal);
+            if (removal) showSeat(seat, rowNumber(removePlayerObj));
+        }
+    }
     popIn(*removePlayerPopup, 0.5);
 }
 
 void GameController::OnYesNoButtonClicked(rt::Object* btn) {
     const std::string name = btn ? btn->name() : std::string();
+    promptOpen_ = false;
     if (name == "YesButton" && GameObj::isOnline) {
         runtime().tweens().killAll();
         runtime().loadScreen("GameSelection");
@@ -126,7 +146,7 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
     }
     if (name == "YesButton" && removePlayerObj && pressable(removePlayerObj)) {
         setPressable(removePlayerObj, false);
-        const int k = std::atoi(removePlayerObj->name().substr(12).c_str());
+        const int k = rowNumber(removePlayerObj);
         if (k >= 1 && k <= numOfPlayer) {
             --totalPlayers;
             // A roll or a move under way finishes first: its pieces, captures and
@@ -140,9 +160,11 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
     if (totalPlayers <= 2) {
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         if (removePlayerScreen) removePlayerScreen->setActive(false);
+        seatListOpen_ = false;
         if (GameObj::screenName == "RemovePlayerScreen") GameObj::screenName = "LudoScreen";
     }
-    if (totalPlayers <= 1 && pendingRemovals_.empty()) endMatchByRemoval();
+    // An online match has no seats to count: declining to leave it ends nothing.
+    if (!GameObj::isOnline && totalPlayers <= 1 && pendingRemovals_.empty()) endMatchByRemoval();
 }
 
 void GameController::RemovePlayer(int pNum) { takeSeatOff(pNum, true); }
@@ -184,9 +206,30 @@ void GameController::PlayerToRemoveFromBoard(const std::vector<rt::Object*>& pie
 bool GameController::removalOverlayShown() const { return overlayShown(removePlayerScreen) || overlayShown(removePlayerPopup); }
 
 void GameController::closeRemovalOverlays() {
+    promptOpen_ = seatListOpen_ = false;
     if (overlayShown(removePlayerPopup)) popOut(*removePlayerPopup, 0.2, rt::Ease::OutBack);
     if (overlayShown(removePlayerScreen)) popOut(*removePlayerScreen, 0.5, rt::Ease::InBack);
     if (GameObj::screenName == "RemovePlayerScreen") GameObj::screenName = "LudoScreen";
+}
+
+rt::Object* GameController::frontOverlay() const {
+    // The prompt is drawn over everything, and the seat list over the pause.
+    if (promptOpen_) return removePlayerPopup;
+    if (seatListOpen_) return removePlayerScreen;
+    if (GameObj::screenName == "PauseScreen") return pauseScreen;
+    return nullptr;
+}
+
+bool GameController::closeRemovalInFront() {
+    if (promptOpen_) {
+        // The prompt keeps the screen name of the list beneath it: answer the
+        // prompt, which is in front, rather than close the list under it.
+        OnYesNoButtonClicked(removePlayerPopup ? removePlayerPopup->child("NoButton") : nullptr);
+        return true;
+    }
+    if (!seatListOpen_) return false;
+    HideRemoveButtonScreen();
+    return true;
 }
 
 void GameController::OnRemovePanelCompleted(const std::string& btnName) {

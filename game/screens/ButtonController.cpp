@@ -106,16 +106,15 @@ void ButtonController::OnLocalModeClicked() {
     if (GameSelectionController::_instance) GameSelectionController::_instance->onLocalModeSelected();
 }
 
+// This version has no online play: the online and challenge cards say so and
+// stay shut, rather than open panels whose buttons lead to no game. The
+// panels and their operations stay for the version that plays online.
 void ButtonController::OnOnlineModeClicked() {
-    if (!connected()) return;
-    click();
-    if (GameSelectionController::_instance) GameSelectionController::_instance->OnOnlineModeSelected();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
 }
 
 void ButtonController::OnChallengeModeClicked() {
-    if (!connected()) return;
-    click();
-    if (GameSelectionController::_instance) GameSelectionController::_instance->OnChallengeModeSelected();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
 }
 
 void ButtonController::OnCreateAndJoinRoomClicked() {
@@ -243,8 +242,39 @@ void ButtonController::OnSendMessageClicked() {}
 
 // Back
 
+rt::Object* ButtonController::frontOverlay() const {
+    if (GameController::_instance) return GameController::_instance->frontOverlay();
+    if (GameSelectionController::_instance) return GameSelectionController::_instance->frontOverlay();
+    if (IntroController::_instance && GameObj::screenName == "ExitPopup") return IntroController::_instance->ExitPopup;
+    return nullptr;
+}
+
+bool ButtonController::closeFrontOverlay() {
+    if (GameController::_instance && GameController::_instance->closeRemovalInFront()) return true;
+    if (GameSelectionController::_instance && GameSelectionController::_instance->closeFrontOverlay()) return true;
+    IntroController* intro = IntroController::_instance;
+    if (intro && intro->panelOpen() && GameObj::screenName != "ExitPopup") {
+        intro->OnBGClicked();  // the settings slide, as a tap beside it
+        return true;
+    }
+    return false;
+}
+
+void ButtonController::OnCloseOverlayClicked() {
+    const rt::Object* front = frontOverlay();
+    if (!front) return;
+    for (const rt::Object* o = clicked(); o; o = o->parent())
+        if (o == front) {
+            OnBackButtonClicked();
+            return;
+        }
+}
+
 void ButtonController::OnBackButtonClicked() {
     click();
+    // What is drawn in front closes first: the removal prompt keeps the screen
+    // name of the seat list beneath it, and the colour panel that of its mode panel.
+    if (closeFrontOverlay()) return;
     const std::string& s = GameObj::screenName;
     GameSelectionController* gs = GameSelectionController::_instance;
     GameController* gc = GameController::_instance;
@@ -257,10 +287,6 @@ void ButtonController::OnBackButtonClicked() {
         runtime().loadScreen("IntroScreen");
     } else if (s == "ComputerMode" || s == "LocalMode" || s == "OnlineMode" || s == "ChallengeMode") {
         if (gs) gs->SetBackToNormal();
-    } else if (gc && gc->removalOverlayShown() && (s == "LudoScreen" || s == "PauseScreen")) {
-        // The seat list or its prompt can outlast the screen name that opened
-        // it (a pause opened as it popped in): back always closes it first.
-        gc->closeRemovalOverlays();
     } else if (s == "LudoScreen") {
         if (GameObj::isOnline) {
             if (gc) gc->ShowRemovePopup(nullptr);

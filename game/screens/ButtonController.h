@@ -67,8 +67,12 @@ public:
     std::string storeLink() const;
     void OnSendMessageClicked();
     void OnSendButtonClicked() {}
-    // The back button of a screen, and the back key.
+    // The back button of a screen, and the back key: closes the overlay in
+    // front first, then goes by the screen name.
     void OnBackButtonClicked();
+    // A tap on an overlay's dim or on its close button: closes it as the back
+    // key would, when it is the overlay in front (not one already shrinking away).
+    void OnCloseOverlayClicked();
 
     // The count cut out of a count button's name for the panel in front
     // ("ComP3" on "ComputerMode" gives "3"); empty on any other screen.
@@ -79,4 +83,9 @@ private:
     rt::Object* clicked() const;
     std::string clickedName() const;
     void login(bool guest);
+    // The overlay with a dim in front on this screen, if any.
+    rt::Object* frontOverlay() const;
+    // Closes what stands in front of the screen name's own state (a prompt, a
+    // list, a drop-down); false when nothing does.
+    bool closeFrontOverlay();
 };

@@ -67,6 +67,7 @@ std::string GameSelectionController::getColorName(int index) {
 }
 
 void GameSelectionController::setModeAnimation(rt::Object* mode) {
+    closeSoundSettings();  // a panel opens where the sound buttons were a drop-down over the cards
     show(modeBtn, false);
     if (!mode) return;
     mode->setActive(true);
@@ -198,15 +199,19 @@ void GameSelectionController::SelectedColor() {
 }
 
 void GameSelectionController::ShowSelectedColorScheme() {
+    closeSoundSettings();
+    colourPanelOpen_ = true;
     show(backBtn, false);
     if (colorScheme) {
         colorScheme->setActive(true);
+        if (colorScheme->localScale.x < rt::kPopInScale) colorScheme->localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
         runtime().tweens().scale(*colorScheme, 1.f, 0.5).ease(rt::Ease::OutBack);
     }
     SelectedColor();
 }
 
 void GameSelectionController::HideSelectedColorScheme() {
+    colourPanelOpen_ = false;
     if (!colorScheme) return;
     runtime().tweens().scale(*colorScheme, 0.f, 0.5).ease(rt::Ease::InBack).onComplete([this] { OnColorHidden(); });
 }
@@ -238,9 +243,10 @@ void GameSelectionController::OnCreateAndJoinRoomSelected(const std::string& btn
 }
 
 void GameSelectionController::ShowCreateJoinRoomAnim(rt::Object* screen) {
+    closeSoundSettings();
     if (!screen) return;
     screen->setActive(true);
-    screen->localScale = {0, 0, 0};
+    screen->localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
     runtime().tweens().scale(*screen, 1.f, 0.5).ease(rt::Ease::OutBack);
 }
 
@@ -304,4 +310,36 @@ void GameSelectionController::ShowSoundSettting() {
         isOpen = true;
         if (panel) panel->ShowButtons();
     }
+}
+
+void GameSelectionController::closeSoundSettings() {
+    if (!isOpen) return;
+    isOpen = false;
+    isRunning = true;
+    if (auto* panel = SettingPanel ? SettingPanel->get<::SettingPanel>() : nullptr) panel->HideButtons();
+}
+
+rt::Object* GameSelectionController::frontOverlay() const {
+    if (colourPanelOpen_) return colorScheme;
+    if (GameObj::screenName == "CreateRoomScreen") return createRoomScreen;
+    if (GameObj::screenName == "JoinRoomScreen") return joinRoomScreen;
+    return nullptr;
+}
+
+bool GameSelectionController::closeFrontOverlay() {
+    if (colourPanelOpen_) {
+        HideSelectedColorScheme();
+        return true;
+    }
+    if (!isOpen || frontOverlay()) return false;
+    closeSoundSettings();
+    return true;
+}
+
+void GameSelectionController::ShowNotAvailable(rt::Object* card) {
+    rt::Object* caption = card ? card->child("Caption") : nullptr;
+    if (!caption) return;
+    runtime().tweens().killTweensOf(caption);
+    caption->localScale = {1, 1, 1};
+    runtime().tweens().scale(*caption, 1.12f, 0.12).loops(2, rt::LoopType::Yoyo).cosmetic();
 }

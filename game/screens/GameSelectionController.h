@@ -68,6 +68,19 @@ public:
     // chosen opponents. The play buttons and the lesson before a match start here.
     static void StartMatch(rt::Runtime& rt, const std::string& panel);
     void ShowSoundSettting();
+    // Closes the sound buttons if they are open.
+    void closeSoundSettings();
+    bool soundSettingsOpen() const { return isOpen; }
+    // The colour panel has been opened and not closed since.
+    bool colourPanelOpen() const { return colourPanelOpen_; }
+    // The panel with a dim in front: the colour panel, else an open room panel; none otherwise.
+    rt::Object* frontOverlay() const;
+    // Closes the colour panel, or else the sound buttons when no panel with a
+    // dim stands over them; false when neither is open.
+    bool closeFrontOverlay();
+    // A tap on the card of a mode this version does not have: the card stays
+    // shut, and its caption, which says so, pulses.
+    void ShowNotAvailable(rt::Object* card);
 
     static int getColorIndex(const std::string& name);
     static std::string getColorName(int index);
@@ -80,4 +93,5 @@ private:
     static void leaveOnline();
     bool isOpen = false;
     bool isRunning = false;
+    bool colourPanelOpen_ = false;
 };

@@ -125,7 +125,7 @@ void IntroController::ShowExitPopup() {
     click();
     GameObj::screenName = "ExitPopup";
     if (!ExitPopup) return;
-    ExitPopup->localScale = {0, 0, 0};
+    ExitPopup->localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
     ExitPopup->setActive(true);
     runtime().tweens().scale(*ExitPopup, 1.f, 0.2).ease(rt::Ease::OutBack);
 }

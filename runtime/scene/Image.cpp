@@ -8,7 +8,9 @@
 namespace rt {
 
 void Image::draw(Painter& p) {
-    if (!picture.valid() || color.a <= 0) return;
+    Color tint = color;
+    tint.a *= object().parentFade();
+    if (!picture.valid() || tint.a <= 0) return;
     Rect r = object().worldRect();
     if (object().rotation.y != 0) {
         // A turn about the vertical axis, seen from the front: the picture narrows about its centre.
@@ -16,7 +18,7 @@ void Image::draw(Painter& p) {
         r.x += (r.w - w) / 2;
         r.w = w;
     }
-    p.drawPicture(picture, r, object().rotation.z, color);
+    p.drawPicture(picture, r, object().rotation.z, tint);
 }
 
 void Text::draw(Painter& p) {
@@ -41,9 +43,11 @@ void Text::draw(Painter& p) {
 }
 
 void Panel::draw(Painter& p) {
-    if (color.a <= 0) return;
+    Color fill = color;
+    fill.a *= object().parentFade();
+    if (fill.a <= 0) return;
     float scale = object().worldScale().x;
-    p.fillRect(object().worldRect(), color, radius * scale);
+    p.fillRect(object().worldRect(), fill, radius * scale);
 }
 
 }  // namespace rt

@@ -1,5 +1,8 @@
 #include "scene/Object.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Runtime.h"
 #include "scene/Image.h"
 
@@ -83,27 +86,49 @@ void Object::notifyActiveChange(bool wasActive) {
 }
 
 Vec3 Object::worldScale() const {
-    Vec3 s = localScale;
-    for (const Object* o = parent_; o; o = o->parent_) s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+    Vec3 p, s;
+    worldTransform(p, s);
     return s;
 }
 
+namespace {
+// What a parent's scale does to a child below it: sizes it, or, above a
+// backdrop, only hides it (a zero scale) and leaves its size alone.
+Vec3 parentScale(const Object& parent, bool aboveBackdrop) {
+    const Vec3 k = parent.localScale;
+    if (!aboveBackdrop) return k;
+    return {k.x == 0 ? 0.f : 1.f, k.y == 0 ? 0.f : 1.f, k.z == 0 ? 0.f : 1.f};
+}
+}  // namespace
+
 Vec3 Object::position() const {
     Vec3 p = localPosition;
-    for (const Object* o = parent_; o; o = o->parent_)
-        p = {o->localPosition.x + p.x * o->localScale.x, o->localPosition.y + p.y * o->localScale.y,
-             o->localPosition.z + p.z * o->localScale.z};
+    bool backdrop = fadesWithParents;
+    for (const Object* o = parent_; o; o = o->parent_) {
+        const Vec3 k = parentScale(*o, backdrop);
+        p = {o->localPosition.x + p.x * k.x, o->localPosition.y + p.y * k.y, o->localPosition.z + p.z * k.z};
+        backdrop = backdrop || o->fadesWithParents;
+    }
     return p;
 }
 
 void Object::worldTransform(Vec3& p, Vec3& s) const {
     p = localPosition;
     s = localScale;
+    bool backdrop = fadesWithParents;
     for (const Object* o = parent_; o; o = o->parent_) {
-        p = {o->localPosition.x + p.x * o->localScale.x, o->localPosition.y + p.y * o->localScale.y,
-             o->localPosition.z + p.z * o->localScale.z};
-        s = {s.x * o->localScale.x, s.y * o->localScale.y, s.z * o->localScale.z};
+        const Vec3 k = parentScale(*o, backdrop);
+        p = {o->localPosition.x + p.x * k.x, o->localPosition.y + p.y * k.y, o->localPosition.z + p.z * k.z};
+        s = {s.x * k.x, s.y * k.y, s.z * k.z};
+        backdrop = backdrop || o->fadesWithParents;
     }
+}
+
+float Object::parentFade() const {
+    if (!fadesWithParents) return 1;
+    float fade = 1;
+    for (const Object* o = parent_; o; o = o->parent_) fade *= std::min(std::fabs(o->localScale.x), std::fabs(o->localScale.y));
+    return std::min(fade, 1.f);
 }
 
 void Object::setPosition(Vec3 world) {

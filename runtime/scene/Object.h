@@ -15,6 +15,11 @@ namespace rt {
 class Runtime;
 class Image;
 
+// The scale an overlay pops in from: nothing to the eye, but more than
+// nothing, so that its dim takes taps from the frame it opens on, before
+// its tween's first step.
+inline constexpr float kPopInScale = 0.01f;
+
 class Object {
 public:
     Object(Runtime& rt, std::string name, Object* parent);
@@ -51,11 +56,18 @@ public:
     Vec3 localScale{1, 1, 1};
     Vec3 rotation;  // degrees about x, y, z; drawing turns pictures by z, clockwise on screen
     Vec2 size;      // the rectangle drawn and hit-tested, centred on the position
+    // A backdrop: its parents' scales fade it instead of sizing it. It keeps its
+    // own size, and takes taps over all of it, while no parent is shrunk to
+    // nothing, and is drawn with their scale (up to 1) as its opacity: the dim
+    // of an overlay covers the screen from the first frame the overlay pops in.
+    bool fadesWithParents = false;
 
     // Position in screen space (parents' scales and positions applied).
     Vec3 position() const;
     void setPosition(Vec3 world);
     Vec3 worldScale() const;
+    // The opacity its parents give a backdrop (1 for any other object).
+    float parentFade() const;
     // Screen rectangle of `size`, scaled.
     Rect worldRect() const;
 

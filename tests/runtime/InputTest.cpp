@@ -64,6 +64,41 @@ TEST_F(InputTest, ScaleAndParentsShapeTheTapArea) {
     EXPECT_EQ(game.runtime().hitTest({600, 500}), nullptr);
 }
 
+// An overlay's dim fills the screen from the first frame of its pop-in: the
+// overlay's scale fades it instead of shrinking it, and only a scale of
+// nothing takes it away.
+TEST_F(InputTest, ABackdropKeepsItsSizeAndFadesWithItsParentsScale) {
+    rt::Object& board = square(root, "board", {500, 500}, 1000);
+    rt::Object& overlay = root.createChild("overlay");
+    overlay.localPosition = {500, 500, 0};
+    rt::Object& dim = square(overlay, "Dim", {0, 0}, 1000);
+    dim.fadesWithParents = true;
+    dim.add<rt::Panel>(rt::Color{0, 0, 0, 0.8f}, 0);
+    rt::Object& panel = square(overlay, "Panel", {0, 0}, 200);
+    struct Fills : rt::Painter {
+        std::vector<std::pair<rt::Rect, float>> drawn;
+        void fillRect(const rt::Rect& r, rt::Color c, float) override { drawn.push_back({r, c.a}); }
+    };
+    struct Case { float scale; bool dimTakesTheCorner; float alpha; };
+    for (const Case& c : {Case{0.1f, true, 0.08f}, Case{0.5f, true, 0.4f}, Case{1.1f, true, 0.8f}, Case{-0.05f, true, 0.04f},
+                          Case{0, false, 0}}) {
+        overlay.localScale = {c.scale, c.scale, 1};
+        EXPECT_EQ(game.runtime().hitTest({20, 20}), c.dimTakesTheCorner ? &dim : &board) << c.scale;
+        Fills fills;
+        game.runtime().draw(fills);
+        if (c.alpha == 0) {
+            EXPECT_TRUE(fills.drawn.empty()) << c.scale;
+            continue;
+        }
+        ASSERT_EQ(fills.drawn.size(), 1u) << c.scale;
+        EXPECT_EQ(fills.drawn[0].first, (rt::Rect{0, 0, 1000, 1000})) << c.scale;
+        EXPECT_NEAR(fills.drawn[0].second, c.alpha, 1e-5) << c.scale;
+    }
+    overlay.localScale = {0.5f, 0.5f, 1};
+    EXPECT_EQ(panel.worldRect(), (rt::Rect{450, 450, 100, 100}));  // the rest of the overlay still pops in
+    EXPECT_EQ(game.runtime().hitTest({500, 500}), &panel);
+}
+
 TEST_F(InputTest, TapsGoToTheNearestTakerUpTheTree) {
     rt::Object& piece = root.createChild("piece");
     auto& counter = piece.add<TapCounter>();

@@ -9,6 +9,15 @@ namespace {
 
 using ludo::testing::MatchFixture;
 
+// What is open over the board, by what is drawn.
+struct Open {
+    bool prompt, list, pause;
+    bool operator==(const Open&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Open& o) {
+    return os << "{prompt " << o.prompt << ", list " << o.list << ", pause " << o.pause << "}";
+}
+
 class OverlaysTest : public MatchFixture {
 protected:
     void SetUp() override { startMatch("local", 4); }
@@ -33,6 +42,47 @@ protected:
         game.stepSeconds(0.6);
     }
     bool seatShown(int k) { return gc().bgHubs[size_t(k - 1)]->activeSelf(); }
+
+    // Ways to the overlays, by taps on what the screen shows.
+    void openList() {
+        ASSERT_TRUE(game.tap("RemovePlayerButton"));
+        game.stepSeconds(0.6);
+    }
+    void openPrompt(int row = 2) {
+        openList();
+        ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer" + std::to_string(row)));
+        game.stepSeconds(0.6);
+    }
+    void openPause() {
+        ASSERT_TRUE(game.tap("PauseButton"));
+        game.stepSeconds(0.6);
+    }
+    // An online match, whose notice the back key puts the exit prompt over.
+    void openOnline(bool withPrompt) {
+        GameObj::isOnline = true;
+        ASSERT_TRUE(game.loadScreen("LudoBoard"));
+        game.stepSeconds(1);
+        if (withPrompt) back();
+    }
+    // On the dim of every overlay, beside the panels of all of them.
+    static constexpr rt::Vec2 kBesideThePanels{60, 960};
+
+    Open shownNow() {
+        return {GameController::overlayShown(gc().removePlayerPopup), GameController::overlayShown(gc().removePlayerScreen),
+                GameController::overlayShown(gc().pauseScreen)};
+    }
+    // A point of the screen, every 60 units, where a tap lands outside `overlay`; empty when there is none.
+    std::string aTapPast(const rt::Object& overlay) {
+        for (float y = 10; y < rt::kReferenceSize.y; y += 60)
+            for (float x = 10; x < rt::kReferenceSize.x; x += 60) {
+                const rt::Object* hit = game.runtime().hitTest({x, y});
+                bool inside = false;
+                for (const rt::Object* o = hit; o; o = o->parent()) inside = inside || o == &overlay;
+                if (!inside) return std::to_string(int(x)) + "," + std::to_string(int(y)) + " reaches " + (hit ? hit->name() : "nothing");
+            }
+        return {};
+    }
+    void TearDown() override { GameObj::isOnline = false; }
 };
 
 TEST_F(OverlaysTest, PauseFreezesAWalkOnceItHasPoppedInAndResumeGoesOn) {
@@ -300,6 +350,182 @@ TEST_F(OverlaysTest, AGameOverClosesAnOpenRemovalPrompt) {
     EXPECT_FALSE(gc().removalOverlayShown());
     EXPECT_EQ(GameObj::screenName, "GameoverScreen");
     EXPECT_TRUE(game.tap("GameOverScreen/Replay"));
+}
+
+// One press of the back key closes what is drawn in front, and only that:
+// the prompt keeps the screen name of the list beneath it, so the name alone
+// would close the list and leave the prompt over the board.
+TEST_F(OverlaysTest, TheBackKeyClosesTheOverlayInFrontFirst) {
+    struct Case {
+        const char* stack;
+        bool online;
+        std::function<void()> open;
+        Open after;
+        const char* screenName;
+    };
+    const Case cases[] = {
+        {"the seat list and its prompt", false, [&] { openPrompt(); }, {false, true, false}, "RemovePlayerScreen"},
+        {"the seat list", false, [&] { openList(); }, {false, false, false}, "LudoScreen"},
+        {"the pause", false, [&] { openPause(); }, {false, false, false}, "LudoScreen"},
+        {"the bare board", false, [] {}, {false, false, true}, "PauseScreen"},
+        {"the online notice and its exit prompt", true, [&] { openOnline(true); }, {false, false, false}, "LudoScreen"},
+        {"the online notice", true, [&] { openOnline(false); }, {true, false, false}, "LudoScreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stack);
+        GameObj::isOnline = false;
+        game.runtime().clock().setTimeScale(1);  // as leaving a paused match does
+        startMatch("local", 4);
+        c.open();
+        back();
+        EXPECT_EQ(shownNow(), c.after);
+        EXPECT_EQ(GameObj::screenName, c.screenName);
+        EXPECT_EQ(game.runtime().screenName(), "LudoBoard");
+        if (!c.online) {
+            EXPECT_EQ(gc().totalPlayers, 4) << "the prompt is answered No";
+        }
+    }
+    GameObj::isOnline = false;
+    startMatch("local", 4);
+    openPrompt();
+    back();
+    back();  // the second press closes the list
+    EXPECT_EQ(shownNow(), (Open{false, false, false}));
+    EXPECT_EQ(GameObj::screenName, "LudoScreen");
+}
+
+// A phone has no back key to count on: each overlay has a way out by touch,
+// its close button or a tap on the dim around it, which acts as the back key.
+TEST_F(OverlaysTest, EveryOverlayClosesByATapOnItsCloseButtonOrItsDim) {
+    struct Case {
+        const char* overlay;
+        bool online;
+        std::function<void()> open;
+        const char* touch;  // a path to tap; null: the dim beside the panels
+        Open after;
+    };
+    const Case cases[] = {
+        {"the pause", false, [&] { openPause(); }, "PauseScreen/Resume", {false, false, false}},
+        {"the pause", false, [&] { openPause(); }, nullptr, {false, false, false}},
+        {"the seat list", false, [&] { openList(); }, "RemovePlayerScreen/CloseButton", {false, false, false}},
+        {"the seat list", false, [&] { openList(); }, nullptr, {false, false, false}},
+        {"the prompt over the list", false, [&] { openPrompt(); }, "RemovePlayerPopup/NoButton", {false, true, false}},
+        {"the prompt over the list", false, [&] { openPrompt(); }, nullptr, {false, true, false}},
+        {"the online exit prompt", true, [&] { openOnline(true); }, nullptr, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.overlay) + " by " + (c.touch ? c.touch : "its dim"));
+        GameObj::isOnline = false;
+        startMatch("local", 4);
+        c.open();
+        game.sound().clear();
+        if (c.touch) ASSERT_TRUE(game.tap(c.touch)) << "covered";
+        else game.tapAt(kBesideThePanels);
+        game.stepSeconds(0.7);
+        EXPECT_EQ(shownNow(), c.after);
+        if (!c.online) {
+            EXPECT_EQ(gc().totalPlayers, 4);
+        }
+        EXPECT_EQ(game.runtime().clock().timeScale(), 1.f);
+        EXPECT_EQ(game.runtime().screenName(), "LudoBoard");
+        const auto sounds = game.soundsPlayed();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click"), 1);
+    }
+}
+
+// The dim takes every tap around an overlay from the first frame it pops in
+// to the last frame it shrinks away, and a tap on a dim that is going away
+// opens nothing in its place.
+TEST_F(OverlaysTest, NoTapOnTheDimOfAnOverlayReachesTheBoard) {
+    struct Case {
+        const char* name;
+        bool online;
+        std::function<void()> open;  // to the first frame of the pop-in
+        std::function<rt::Object*()> overlay;
+        bool closesByTouch;
+        Open afterClosing;
+    };
+    const Case cases[] = {
+        {"the pause", false, [&] { ASSERT_TRUE(game.tap("PauseButton")); }, [&] { return gc().pauseScreen; }, true, {}},
+        {"the seat list", false, [&] { ASSERT_TRUE(game.tap("RemovePlayerButton")); }, [&] { return gc().removePlayerScreen; }, true,
+         {}},
+        {"the prompt", false,
+         [&] {
+             openList();
+             ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer3"));
+         },
+         [&] { return gc().removePlayerPopup; }, true, {false, true, false}},
+        {"the game over", false, [&] { gc().ShowGameOverScreen(); game.stepFrames(1); }, [&] { return gc().gameOverScreen; }, false, {}},
+        {"the online notice", true, [] {}, [&] { return gc().onlineNotice; }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObj::isOnline = c.online;
+        if (c.online) {
+            ASSERT_TRUE(game.loadScreen("LudoBoard"));
+            game.stepSeconds(1);
+        } else {
+            startMatch("local", 4);
+        }
+        c.open();
+        rt::Object& overlay = *c.overlay();
+        EXPECT_EQ(aTapPast(overlay), "") << "as it pops in";
+        game.stepSeconds(0.6);
+        EXPECT_EQ(aTapPast(overlay), "") << "open";
+        // A tap on the die of the seat to move, which the dim covers: it rolls
+        // nothing, and closes the overlay where a tap outside closes it.
+        if (!c.online) {
+            const rt::Rect die = dieOfTurn().animController->worldRect();
+            const rt::Vec2 onTheDie{die.x + die.w / 2, die.y + die.h / 2};
+            game.tapAt(onTheDie);
+            EXPECT_FALSE(gc().turnHandedOver()) << "the die rolled under the dim";
+            EXPECT_EQ(aTapPast(overlay), "") << "as it shrinks away";
+            game.tapAt(onTheDie);  // again, on a dim still shrinking away: nothing more
+            game.stepSeconds(0.7);
+            EXPECT_FALSE(gc().turnHandedOver()) << "the die rolled under the dim";
+            EXPECT_EQ(shownNow(), c.afterClosing);
+            EXPECT_EQ(gc().totalPlayers, 4);
+        }
+        EXPECT_EQ(GameController::overlayShown(&overlay), !c.closesByTouch);
+    }
+    GameObj::isOnline = false;
+}
+
+// The prompt says whom a Yes takes out: the seat's piece and name, as its
+// row of the list shows them, inside the prompt even for the longest name.
+TEST_F(OverlaysTest, TheRemovalPromptShowsTheSeatItRemoves) {
+    GameObj::playerData[1].Name = "WWWWWWWWWWWWWW";  // as long as a name field takes
+    GameObj::playerData[2].Name = "Mina";
+    for (int row : {3, 2}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        if (!GameController::overlayShown(gc().removePlayerScreen)) openList();
+        ASSERT_TRUE(game.tap("RemovePlayerScreen/RemovePlayer" + std::to_string(row)));
+        game.stepSeconds(0.6);
+        const GameObj::player& record = GameObj::playerData[size_t(row - 1)];
+        rt::Object& seat = game.get("RemovePlayerPopup/PopupPanel/Seat");
+        ASSERT_TRUE(seat.activeInHierarchy());
+        EXPECT_EQ(game.get("RemovePlayerPopup/PopupPanel/Seat/Text").get<rt::Text>()->text, record.Name);
+        EXPECT_EQ(game.get("RemovePlayerPopup/PopupPanel/Seat/Player").get<rt::Image>()->picture,
+                  gc().playersImage[size_t(GameObj::GetColorIndex(record.Color))]);
+        // Under the question, above the answers, inside the panel, clear of the piece.
+        const rt::Rect panel = game.get("RemovePlayerPopup/PopupPanel").worldRect();
+        const rt::Rect question = game.get("RemovePlayerPopup/PopupPanel/Text").worldRect();
+        const rt::Rect name = game.get("RemovePlayerPopup/PopupPanel/Seat/Text").worldRect();
+        const rt::Rect piece = game.get("RemovePlayerPopup/PopupPanel/Seat/Player").worldRect();
+        const rt::Rect yes = game.get("RemovePlayerPopup/YesButton").worldRect();
+        EXPECT_EQ(panel.intersect(seat.worldRect()), seat.worldRect());
+        EXPECT_EQ(seat.worldRect().intersect(name), name);
+        EXPECT_EQ(seat.worldRect().intersect(piece), piece);
+        EXPECT_LE(piece.x + piece.w, name.x);
+        EXPECT_LE(question.y + question.h, seat.worldRect().y);
+        EXPECT_LE(seat.worldRect().y + seat.worldRect().h, yes.y);
+        ASSERT_TRUE(game.tap("RemovePlayerPopup/NoButton"));
+        game.stepSeconds(0.6);
+    }
+    startMatch("local", 4);
+    openOnline(true);  // leaving an online match removes no seat: no seat is shown
+    EXPECT_TRUE(GameController::overlayShown(gc().removePlayerPopup));
+    EXPECT_FALSE(game.get("RemovePlayerPopup/PopupPanel/Seat").activeInHierarchy());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "match/GameController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
+#include "screens/GameSelectionController.h"
 #include "services/ads/BannerAds.h"
 #include "services/net/InternetChecker.h"
 
@@ -95,6 +96,10 @@ protected:
     }
 
     void online() { InternetChecker::internetConnectBool = true; }
+    // The online and challenge cards stay shut in this version; their panels wait for online play.
+    Step openPanel(void (GameSelectionController::*mode)()) {
+        return {.tap = {}, .act = [mode] { (GameSelectionController::_instance->*mode)(); }};
+    }
     // The human seat has won: the game-over screen, and the card over it.
     void gameOver() {
         GameController& gc = *GameController::_instance;
@@ -114,7 +119,7 @@ TEST_F(BannerLayoutTest, TheLocalPanelWithFourPlayers) {
 }
 
 TEST_F(BannerLayoutTest, TheOnlineAndChallengePanelsAndTheirRooms) {
-    walk({{.tap = {}, .act = [&] { online(); }}, {"ModeButtons/ChallengeButton"}, {"ChallengeMode/CreateRoom"}});
+    walk({{.tap = {}, .act = [&] { online(); }}, openPanel(&GameSelectionController::OnChallengeModeSelected), {"ChallengeMode/CreateRoom"}});
     game.pressKey(rt::Key::Back);
     game.stepFrames(1);
     game.releaseKey(rt::Key::Back);
@@ -146,7 +151,7 @@ TEST_F(BannerLayoutTest, AMatchWithFriendsAndTheRemovalOverlay) {
 }
 
 TEST_F(BannerLayoutTest, AnOnlineMatchSaysItIsNotAvailable) {
-    walk({{.tap = {}, .act = [&] { online(); }}, {"ModeButtons/OnlineButton"}, {"OnlineMode/GuestLogin"}});
+    walk({{.tap = {}, .act = [&] { online(); }}, openPanel(&GameSelectionController::OnOnlineModeSelected), {"OnlineMode/GuestLogin"}});
     EXPECT_TRUE(game.get("OnlineNotice").activeInHierarchy());
 }
 

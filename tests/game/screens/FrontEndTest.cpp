@@ -88,10 +88,207 @@ TEST_F(FrontEndTest, TheBackKeyFollowsTheRoutingTable) {
     EXPECT_EQ(ran, int(cases.size()));
 }
 
+// One press of the back key closes what is drawn in front: the colour panel
+// keeps the screen name of the mode panel beneath it, and the sound buttons
+// that of the screen they drop over, so the name alone would close the panel
+// under the colour panel, or quit the game from under the sound buttons.
+TEST_F(FrontEndTest, TheBackKeyClosesThePanelInFrontFirst) {
+    struct After {
+        const char* screenName;
+        bool colourPanel, soundButtons, slide, computerPanel, quits;
+    };
+    struct Case {
+        const char* stack;
+        std::function<void()> open;
+        After after;
+    };
+    auto toTheTitle = [&] {
+        open("IntroScreen");
+        IntroController::_instance->ShowIntroScreen();
+    };
+    const Case cases[] = {
+        {"the colour panel over the computer panel",
+         [&] {
+             open("GameSelection");
+             clickAndSettle("ModeButtons/ComputerButton");
+             clickAndSettle("ComputerMode/ColorButton");
+         },
+         {"ComputerMode", false, false, false, true, false}},
+        {"the sound buttons beside the computer panel",
+         [&] {
+             open("GameSelection");
+             clickAndSettle("ModeButtons/ComputerButton");
+             clickAndSettle("SettingButton", 0.3);
+         },
+         {"ComputerMode", false, false, false, true, false}},
+        {"the sound buttons over the mode cards",
+         [&] {
+             open("GameSelection");
+             clickAndSettle("SettingButton", 0.3);
+         },
+         {"GameSelection", false, false, false, false, false}},
+        {"the title's settings slide",
+         [&] {
+             toTheTitle();
+             clickAndSettle("PlayScreen/MenuCard/SettingButton", 0.4);
+         },
+         {"IntroScreen", false, false, false, false, false}},
+        {"the exit prompt over the title",
+         [&] {
+             toTheTitle();
+             clickAndSettle("PlayScreen/MenuCard/ExitButton", 0.4);
+         },
+         {"IntroScreen", false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stack);
+        c.open();
+        game.runtime().platform().quitRequested();
+        EXPECT_EQ(back(), 1);
+        game.stepSeconds(0.6);
+        EXPECT_EQ(GameObj::screenName, c.after.screenName);
+        EXPECT_EQ(game.runtime().platform().quitRequested(), c.after.quits);
+        if (GameSelectionController* gs = GameSelectionController::_instance) {
+            EXPECT_EQ(gs->colourPanelOpen(), c.after.colourPanel);
+            EXPECT_EQ(gs->colorScheme->localScale.x > 0, c.after.colourPanel);
+            EXPECT_EQ(gs->soundSettingsOpen(), c.after.soundButtons);
+            EXPECT_EQ(game.get("SettingPanel/SoundButton").localScale.x > 0, c.after.soundButtons);
+            EXPECT_EQ(shown("ComputerMode"), c.after.computerPanel);
+            EXPECT_TRUE(shown("BackButton"));
+        } else {
+            EXPECT_EQ(IntroController::_instance->panelOpen(), c.after.slide);
+            EXPECT_FALSE(GameObj::screenName == "ExitPopup");
+        }
+    }
+}
+
+// Every panel with a dim around it closes by touch alone: its close button,
+// or a tap on the dim beside it, does what the back key does there.
+TEST_F(FrontEndTest, EveryPanelOverTheScreenClosesByItsCloseButtonOrItsDim) {
+    InternetChecker::internetConnectBool = true;  // the room buttons need a connection
+    auto room = [&](const char* button) {
+        return [&, button] {
+            open("GameSelection");
+            selection().OnChallengeModeSelected();  // its card stays shut in this version
+            game.stepSeconds(0.6);
+            clickAndSettle(std::string("ChallengeMode/") + button);
+        };
+    };
+    struct Case {
+        const char* panel;
+        std::function<void()> open;
+        const char* touch;  // null: the dim beside the panel
+        const char* screenName;
+    };
+    const Case cases[] = {
+        {"the colour panel",
+         [&] {
+             open("GameSelection");
+             clickAndSettle("ModeButtons/ComputerButton");
+             clickAndSettle("ComputerMode/ColorButton");
+         },
+         nullptr, "ComputerMode"},
+        {"the create-room panel", room("CreateRoom"), "CreateRoomScreen/CloseButton", "ChallengeMode"},
+        {"the create-room panel", room("CreateRoom"), nullptr, "ChallengeMode"},
+        {"the join-room panel", room("JoinRoom"), "JoinRoomScreen/CloseButton", "ChallengeMode"},
+        {"the join-room panel", room("JoinRoom"), nullptr, "ChallengeMode"},
+        {"the exit prompt",
+         [&] {
+             open("IntroScreen");
+             IntroController::_instance->ShowIntroScreen();
+             clickAndSettle("PlayScreen/MenuCard/ExitButton", 0.4);
+         },
+         nullptr, "IntroScreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + " by " + (c.touch ? c.touch : "its dim"));
+        c.open();
+        game.sound().clear();
+        if (c.touch) ASSERT_TRUE(game.tap(c.touch)) << "covered";
+        else game.tapAt({50, 960});  // beside every panel
+        game.tapAt({50, 960});       // and once more: what is beneath stays
+        game.stepSeconds(0.6);
+        EXPECT_EQ(GameObj::screenName, c.screenName);
+        EXPECT_EQ(clicks(), 1);
+        EXPECT_FALSE(GameObj::isJoining);
+        EXPECT_FALSE(game.runtime().platform().quitRequested());
+        for (const char* panel : {"ColorScheme", "CreateRoomScreen", "JoinRoomScreen", "ExitPopup"}) {
+            rt::Object* o = game.find(panel);
+            EXPECT_FALSE(o && o->activeInHierarchy() && o->localScale.x > 0) << panel << " is still open";
+        }
+        if (std::string(c.screenName) != "IntroScreen") {
+            EXPECT_TRUE(shown(c.screenName)) << "the panel beneath stays";
+        }
+    }
+    InternetChecker::internetConnectBool = false;
+}
+
+// The sound buttons drop down from the settings button above the cards and
+// the panels, and fold away when a panel opens.
+TEST_F(FrontEndTest, TheSoundButtonsFoldAwayForAPanelAndStandClearOfCardsAndPanels) {
+    for (const char* card : {"ComputerButton", "LocalButton"}) {
+        SCOPED_TRACE(card);
+        open("GameSelection");
+        clickAndSettle("SettingButton", 0.3);
+        ASSERT_TRUE(selection().soundSettingsOpen());
+        clickAndSettle(std::string("ModeButtons/") + card);
+        EXPECT_FALSE(selection().soundSettingsOpen());
+        for (const char* b : {"SettingPanel/SoundButton", "SettingPanel/MusicButton"}) EXPECT_EQ(game.get(b).localScale.x, 0.f) << b;
+    }
+    // Where the buttons stand when open, against everything else of the
+    // screen, each panel at its full size.
+    open("GameSelection");
+    clickAndSettle("SettingButton", 0.3);
+    std::vector<rt::Rect> buttons;
+    for (const char* b : {"SettingPanel/SoundButton", "SettingPanel/MusicButton"}) buttons.push_back(game.get(b).worldRect());
+    std::vector<std::pair<std::string, rt::Rect>> others;
+    for (const char* o : {"ModeButtons/ComputerButton", "ModeButtons/LocalButton", "ModeButtons/OnlineButton",
+                          "ModeButtons/ChallengeButton", "Logo", "BackButton", "SettingButton"})
+        others.push_back({o, game.get(o).worldRect()});
+    for (rt::Object* panel : {selection().computerMode, selection().localMode, selection().onlineMode, selection().challengeMode,
+                              selection().colorScheme, selection().createRoomScreen, selection().joinRoomScreen}) {
+        const rt::Vec3 was = panel->localScale;
+        panel->localScale = {1, 1, 1};
+        others.push_back({panel->name(), panel->child("Panel")->worldRect()});
+        panel->localScale = was;
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (const auto& [name, r] : others) {
+            const rt::Rect both = buttons[i].intersect(r);
+            EXPECT_FALSE(both.w > 0 && both.h > 0) << (i == 0 ? "the sound button" : "the music button") << " overlaps " << name;
+        }
+}
+
+// Online play is not in this version: the online and challenge cards say so,
+// and a tap on one opens nothing but points at its caption, which says it.
+TEST_F(FrontEndTest, TheOnlineAndChallengeCardsStayShutAndSaySo) {
+    for (bool connected : {false, true})
+        for (const char* card : {"OnlineButton", "ChallengeButton"}) {
+            SCOPED_TRACE(std::string(card) + (connected ? " online" : " offline"));
+            InternetChecker::internetConnectBool = connected;
+            open("GameSelection");
+            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").get<rt::Text>()->text, "Not available in this version");
+            game.sound().clear();
+            ASSERT_TRUE(game.tap(std::string("ModeButtons/") + card));
+            game.stepSeconds(0.1);
+            EXPECT_GT(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.05f) << "the caption answers the tap";
+            game.stepSeconds(0.6);
+            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.f);
+            EXPECT_EQ(GameObj::screenName, "GameSelection");
+            EXPECT_TRUE(shown("ModeButtons"));
+            EXPECT_FALSE(shown("OnlineMode"));
+            EXPECT_FALSE(shown("ChallengeMode"));
+            EXPECT_FALSE(GameObj::isWorldWide);
+            EXPECT_EQ(clicks(), 0);
+        }
+    InternetChecker::internetConnectBool = false;
+}
+
 TEST_F(FrontEndTest, TheBackKeyOnARoomPanelReturnsToTheChallengePanel) {
     InternetChecker::internetConnectBool = true;
     open("GameSelection");
-    clickAndSettle("ModeButtons/ChallengeButton");
+    selection().OnChallengeModeSelected();  // its card stays shut in this version
+    game.stepSeconds(0.6);
     clickAndSettle("ChallengeMode/JoinRoom");
     EXPECT_EQ(GameObj::screenName, "JoinRoomScreen");
     EXPECT_TRUE(GameObj::isJoining);
@@ -423,17 +620,19 @@ TEST_F(FrontEndTest, TheSelectionsSoundButtonsNeverShowUntilTheSettingsButtonOpe
 // A login sets the session online; coming back to the computer or local panel
 // makes the next match one with play again.
 TEST_F(FrontEndTest, AfterALoginTheComputerAndLocalPanelsStartRealMatches) {
-    struct Case { const char* panel; const char* room; const char* login; const char* mode; size_t seats; };
+    using GS = GameSelectionController;
+    struct Case { void (GS::*panel)(); const char* room; const char* login; const char* mode; size_t seats; };
     const Case cases[] = {
-        {"OnlineButton", "", "OnlineMode/GuestLogin", "ComputerButton", 2},
-        {"OnlineButton", "", "OnlineMode/FacebookLogin", "LocalButton", 2},
-        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
-        {"ChallengeButton", "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
+        {&GS::OnOnlineModeSelected, "", "OnlineMode/GuestLogin", "ComputerButton", 2},
+        {&GS::OnOnlineModeSelected, "", "OnlineMode/FacebookLogin", "LocalButton", 2},
+        {&GS::OnChallengeModeSelected, "ChallengeMode/CreateRoom", "CreateRoomScreen/GuestLogin", "LocalButton", 2},
+        {&GS::OnChallengeModeSelected, "ChallengeMode/CreateRoom", "CreateRoomScreen/FacebookLogin", "ComputerButton", 2},
     };
     InternetChecker::internetConnectBool = true;
     for (const Case& c : cases) {
         open("GameSelection");
-        clickAndSettle(std::string("ModeButtons/") + c.panel);
+        (selection().*c.panel)();  // the panels wait for online play: their cards stay shut
+        game.stepSeconds(0.6);
         if (*c.room) clickAndSettle(c.room);
         clickAndSettle(c.login, 0.2);
         ASSERT_EQ(game.runtime().screenName(), "LudoBoard") << c.login;
