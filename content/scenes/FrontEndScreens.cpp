@@ -38,7 +38,8 @@ std::string lower(std::string s) {
     return s;
 }
 
-void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize); }
+// The background reaches every edge of a window of another shape.
+void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize).backdrop = true; }
 
 // A tap-swallowing full-screen layer over the screen, hidden at scale 0 until it pops in.
 rt::Object& popup(rt::Object& root, const std::string& name, rt::Vec2 panelSize) {

@@ -10,6 +10,10 @@ namespace rt {
 void Image::draw(Painter& p) {
     if (!picture.valid() || color.a <= 0) return;
     Rect r = object().worldRect();
+    if (backdrop) {
+        p.drawBackdrop(picture, r, p.visibleArea(), color);
+        return;
+    }
     if (object().rotation.y != 0) {
         // A turn about the vertical axis, seen from the front: the picture narrows about its centre.
         const float w = r.w * std::abs(std::cos(object().rotation.y * 3.14159265f / 180.f));
@@ -42,6 +46,11 @@ void Text::draw(Painter& p) {
 
 void Panel::draw(Painter& p) {
     if (color.a <= 0) return;
+    if (backdrop) {
+        // A layer scaled away to nothing (a closed overlay) fills nothing.
+        if (object().worldScale().x > 0) p.fillBackdrop(p.visibleArea(), color);
+        return;
+    }
     float scale = object().worldScale().x;
     p.fillRect(object().worldRect(), color, radius * scale);
 }
