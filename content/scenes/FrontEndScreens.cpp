@@ -310,7 +310,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     gs.colorScheme = &scheme;
 }
 
-void buildInfo(rt::Runtime&, rt::Object& root) {
+void buildInfo(rt::Runtime& runtime, rt::Object& root) {
     background(root);
     buildSounds(root);
     ButtonController& router = buildRouter(root);
@@ -321,7 +321,9 @@ void buildInfo(rt::Runtime&, rt::Object& root) {
     // The page, its dots and the row of buttons stand above the banner's strip.
     const float row = Services::AdsServices::Ads::BannerAds::Area().y - 100;
     rt::Object& pages = node(root, "Pages", kCentre + rt::Vec2{0, -40});
-    buildTutorialPages(pages);
+    const lessons::Lessons lessons = lessons::load(runtime.platform().readOnlyFolder() / "data" / "lessons.json");
+    for (const std::string& problem : lessons.problems) runtime.log().warning(problem);
+    buildTutorialPages(pages, lessons);
     info.Pages = &pages;
 
     rt::Object& dots = node(root, "PaginationDots", {540, row - 100});
