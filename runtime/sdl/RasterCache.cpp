@@ -27,8 +27,10 @@ struct Header {
     char magic[8] = {'l', 'u', 'd', 'o', 'r', 'a', 's', '1'};
     int32_t w = 0, h = 0;
     uint32_t format = 0;
-    uint64_t source = 0;  // hash of the SVG bytes
+    uint32_t reserved = 0;  // written as zeros: a header has no stray bytes on disk
+    uint64_t source = 0;    // hash of the SVG bytes
 };
+static_assert(sizeof(Header) == 32, "a header is written whole, with no padding between its fields");
 
 }  // namespace
 
