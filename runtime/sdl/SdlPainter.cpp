@@ -267,19 +267,22 @@ void SdlPainter::copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color
 
 void SdlPainter::drawBackdrop(const Picture& p, const Rect& frame, const Rect& dst, Color tint) {
     // Only SVG art can go on past its edges; any other picture stays on its own rectangle.
-    const std::filesystem::path svg = fileOf(p.id, ".svg");
-    Rect own;
-    if (svg.empty() || frame.w <= 0 || frame.h <= 0 || dst.w <= 0 || dst.h <= 0) {
-        drawPicture(p, frame, 0, tint);
-        return;
+    auto known = viewBoxes_.find(p.id);
+    if (known == viewBoxes_.end()) {
+        std::optional<Rect> box;
+        if (const std::filesystem::path svg = fileOf(p.id, ".svg"); !svg.empty()) {
+            std::ifstream in(svg, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (Rect own; viewBoxOf(bytes, own)) box = own;
+        }
+        known = viewBoxes_.emplace(p.id, box).first;
     }
-    std::ifstream in(svg, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!viewBoxOf(bytes, own)) {
+    if (!known->second || frame.w <= 0 || frame.h <= 0 || dst.w <= 0 || dst.h <= 0) {
         drawPicture(p, frame, 0, tint);
         return;
     }
     // `frame` shows the view box; `dst` shows the same art, scaled alike, wherever it lies.
+    const Rect& own = *known->second;
     const float sx = own.w / frame.w, sy = own.h / frame.h;
     const Rect region{own.x + (dst.x - frame.x) * sx, own.y + (dst.y - frame.y) * sy, dst.w * sx, dst.h * sy};
     SDL_FRect px = toPixels(dst);

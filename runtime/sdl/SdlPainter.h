@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <tuple>
@@ -105,6 +106,7 @@ private:
     std::map<std::tuple<int, int, int>, Cached> shapes_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
+    std::map<std::string, std::optional<Rect>> viewBoxes_;  // per picture: its SVG view box, none for other pictures
     std::map<std::string, uint64_t> lastRaster_;  // frame each picture was last rasterised in
     void drawPlaceholder(const SDL_FRect& px);
     std::string regularFont_, boldFont_, fontProblem_;
