@@ -63,10 +63,6 @@ int squareOf(int seat, int score) {
 // The lesson, or the reason it is refused.
 std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen, std::string& why) {
     Check check;
-    auto refuse = [&](const std::string& reason) { check.refuse(reason); };
-    auto wholeIn = [&](const json& v, int lo, int hi, const std::string& what) { return check.wholeIn(v, lo, hi, what); };
-    auto numberIn = [&](const json& v, float lo, float hi, const std::string& what) { return check.numberIn(v, lo, hi, what); };
-    auto listOf = [&](const json& v, size_t lo, size_t hi, const std::string& what) -> const json& { return check.listOf(v, lo, hi, what); };
     if (!j.is_object()) {
         why = "it is not an object";
         return std::nullopt;
@@ -74,9 +70,9 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     static const std::set<std::string> known = {"name", "page", "mode", "seats", "pieces", "marked", "die", "movable",
                                                 "captured", "finished", "names", "view", "size"};
     for (const auto& [key, _] : j.items())
-        if (!known.count(key)) refuse("\"" + key + "\" is no field of a lesson");
+        if (!known.count(key)) check.refuse("\"" + key + "\" is no field of a lesson");
     for (const char* key : {"name", "page", "mode", "seats", "marked", "die", "view", "size"})
-        if (!j.contains(key)) refuse(std::string("it has no \"") + key + "\"");
+        if (!j.contains(key)) check.refuse(std::string("it has no \"") + key + "\"");
     if (!check.why.empty()) {
         why = check.why;
         return std::nullopt;
@@ -87,44 +83,44 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     // The name becomes a file name: plain letters, digits and dashes only.
     if (l.name.empty() || l.name.size() > 40 ||
         !std::all_of(l.name.begin(), l.name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }))
-        refuse("\"name\" is not 1 to 40 small letters, digits and dashes");
-    if (namesSeen.count(l.name)) refuse("another lesson has that name");
-    l.page = wholeIn(j["page"], 1, InfoController::kPages, "\"page\"");
-    if (j["mode"] != "computer" && j["mode"] != "local") refuse("\"mode\" is neither \"computer\" nor \"local\"");
+        check.refuse("\"name\" is not 1 to 40 small letters, digits and dashes");
+    if (namesSeen.count(l.name)) check.refuse("another lesson has that name");
+    l.page = check.wholeIn(j["page"], 1, InfoController::kPages, "\"page\"");
+    if (j["mode"] != "computer" && j["mode"] != "local") check.refuse("\"mode\" is neither \"computer\" nor \"local\"");
     l.computer = j["mode"] == "computer";
-    l.seats = wholeIn(j["seats"], 2, 4, "\"seats\"");
+    l.seats = check.wholeIn(j["seats"], 2, 4, "\"seats\"");
     const std::vector<int> inPlay = GameController::seatsInPlay(l.seats);
     auto playing = [&](int seat) { return std::find(inPlay.begin(), inPlay.end(), seat) != inPlay.end(); };
 
-    if (j.contains("pieces") && !j["pieces"].is_object()) refuse("\"pieces\" is not an object of seats");
+    if (j.contains("pieces") && !j["pieces"].is_object()) check.refuse("\"pieces\" is not an object of seats");
     if (j.contains("pieces") && j["pieces"].is_object())
         for (const auto& [key, scores] : j["pieces"].items()) {
             const int seat = key.size() == 1 && key[0] >= '1' && key[0] <= '4' ? key[0] - '0' : 0;
             if (!seat || !playing(seat)) {
-                refuse("\"pieces\" names seat \"" + key + "\", which is not in play");
+                check.refuse("\"pieces\" names seat \"" + key + "\", which is not in play");
                 continue;
             }
-            const json& list = listOf(scores, 4, 4, "seat " + key + "'s pieces");
+            const json& list = check.listOf(scores, 4, 4, "seat " + key + "'s pieces");
             for (size_t p = 0; p < list.size(); ++p)
-                l.scores[size_t(seat - 1)][p] = wholeIn(list[p], kYard, 56, "seat " + key + "'s piece " + std::to_string(p));
+                l.scores[size_t(seat - 1)][p] = check.wholeIn(list[p], kYard, 56, "seat " + key + "'s piece " + std::to_string(p));
         }
-    l.marked = wholeIn(j["marked"], 1, 4, "\"marked\"");
-    if (!playing(l.marked)) refuse("the marked seat is not in play");
-    if (l.computer && l.marked != 1) refuse("against the computer the marked seat is the player's, seat 1");
-    l.die = wholeIn(j["die"], 1, 6, "\"die\"");
+    l.marked = check.wholeIn(j["marked"], 1, 4, "\"marked\"");
+    if (!playing(l.marked)) check.refuse("the marked seat is not in play");
+    if (l.computer && l.marked != 1) check.refuse("against the computer the marked seat is the player's, seat 1");
+    l.die = check.wholeIn(j["die"], 1, 6, "\"die\"");
     if (j.contains("movable"))
-        for (const json& p : listOf(j["movable"], 0, 4, "\"movable\"")) {
-            const int piece = wholeIn(p, 0, 3, "a movable piece");
-            if (std::count(l.movable.begin(), l.movable.end(), piece)) refuse("a movable piece is listed twice");
+        for (const json& p : check.listOf(j["movable"], 0, 4, "\"movable\"")) {
+            const int piece = check.wholeIn(p, 0, 3, "a movable piece");
+            if (std::count(l.movable.begin(), l.movable.end(), piece)) check.refuse("a movable piece is listed twice");
             l.movable.push_back(piece);
         }
     if (j.contains("captured")) {
         const json& c = j["captured"];
         if (c.is_object() && c.contains("seat") && c.contains("piece") && c.size() == 2) {
-            l.captured = PieceRef{wholeIn(c["seat"], 1, 4, "the captured seat"), wholeIn(c["piece"], 0, 3, "the captured piece")};
-            if (!playing(l.captured->seat) || l.captured->seat == l.marked) refuse("the captured piece is not another seat's in play");
+            l.captured = PieceRef{check.wholeIn(c["seat"], 1, 4, "the captured seat"), check.wholeIn(c["piece"], 0, 3, "the captured piece")};
+            if (!playing(l.captured->seat) || l.captured->seat == l.marked) check.refuse("the captured piece is not another seat's in play");
         } else {
-            refuse("\"captured\" is not a seat and a piece");
+            check.refuse("\"captured\" is not a seat and a piece");
         }
     }
 
@@ -135,24 +131,24 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
         return std::all_of(s.begin(), s.end(), [](int v) { return v == 56; });
     };
     if (j.contains("finished")) {
-        if (l.computer) refuse("a match against the computer ranks nobody: it ends with the first seat home");
-        for (const json& f : listOf(j["finished"], 0, 3, "\"finished\"")) {
-            const int seat = wholeIn(f, 1, 4, "a finished seat");
-            if (!playing(seat) || std::count(l.finished.begin(), l.finished.end(), seat)) refuse("a finished seat is not in play, or twice");
+        if (l.computer) check.refuse("a match against the computer ranks nobody: it ends with the first seat home");
+        for (const json& f : check.listOf(j["finished"], 0, 3, "\"finished\"")) {
+            const int seat = check.wholeIn(f, 1, 4, "a finished seat");
+            if (!playing(seat) || std::count(l.finished.begin(), l.finished.end(), seat)) check.refuse("a finished seat is not in play, or twice");
             l.finished.push_back(seat);
         }
     }
     for (int seat : inPlay) {
         const bool ranked = std::count(l.finished.begin(), l.finished.end(), seat) > 0;
-        if (home(seat) && !ranked) refuse("seat " + std::to_string(seat) + " is home but " + (l.computer ? "the match would be over" : "not ranked"));
-        if (ranked && !home(seat)) refuse("seat " + std::to_string(seat) + " is ranked with pieces still out");
+        if (home(seat) && !ranked) check.refuse("seat " + std::to_string(seat) + " is home but " + (l.computer ? "the match would be over" : "not ranked"));
+        if (ranked && !home(seat)) check.refuse("seat " + std::to_string(seat) + " is ranked with pieces still out");
     }
-    if (l.finished.size() + 1 >= inPlay.size() && !l.finished.empty()) refuse("with one seat left the match would be over");
-    if (std::count(l.finished.begin(), l.finished.end(), l.marked)) refuse("the marked seat is home: it has no turn");
+    if (l.finished.size() + 1 >= inPlay.size() && !l.finished.empty()) check.refuse("with one seat left the match would be over");
+    if (std::count(l.finished.begin(), l.finished.end(), l.marked)) check.refuse("the marked seat is home: it has no turn");
     if (j.contains("names")) {
-        if (l.computer) refuse("against the computer the seats' names are the game's own");
-        for (const json& n : listOf(j["names"], 1, size_t(l.seats), "\"names\"")) {
-            if (!n.is_string() || n.get<std::string>().empty()) refuse("a name is not a text");
+        if (l.computer) check.refuse("against the computer the seats' names are the game's own");
+        for (const json& n : check.listOf(j["names"], 1, size_t(l.seats), "\"names\"")) {
+            if (!n.is_string() || n.get<std::string>().empty()) check.refuse("a name is not a text");
             else l.names.push_back(n.get<std::string>());
         }
     }
@@ -168,27 +164,27 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
         if (seats.size() < 2 || board::isStop(square)) continue;
         const bool theCapture = l.captured && seats.size() == 2 && seats.count(l.marked) && seats.count(l.captured->seat) &&
                                 squareOf(l.captured->seat, l.scores[size_t(l.captured->seat - 1)][size_t(l.captured->piece)]) == square;
-        if (!theCapture) refuse("two seats share square " + std::to_string(square) + ", which is not safe");
+        if (!theCapture) check.refuse("two seats share square " + std::to_string(square) + ", which is not safe");
     }
     if (l.captured) {
         const int score = l.scores[size_t(l.captured->seat - 1)][size_t(l.captured->piece)];
         const int square = score == kYard || score > 50 ? -1 : squareOf(l.captured->seat, score);
         if (square < 0 || board::isStop(square) || !seatsOn[square].count(l.marked))
-            refuse("the captured piece stands on no square of the track where the marked seat's piece caught it");
+            check.refuse("the captured piece stands on no square of the track where the marked seat's piece caught it");
     }
 
-    const json& v = listOf(j["view"], 4, 4, "\"view\"");
-    const json& s = listOf(j["size"], 2, 2, "\"size\"");
+    const json& v = check.listOf(j["view"], 4, 4, "\"view\"");
+    const json& s = check.listOf(j["size"], 2, 2, "\"size\"");
     if (v.size() == 4 && s.size() == 2) {
-        l.view = {numberIn(v[0], 0, rt::kReferenceSize.x, "the view's left"), numberIn(v[1], 0, rt::kReferenceSize.y, "the view's top"),
-                  numberIn(v[2], 100, rt::kReferenceSize.x, "the view's width"),
-                  numberIn(v[3], 100, rt::kReferenceSize.y, "the view's height")};
+        l.view = {check.numberIn(v[0], 0, rt::kReferenceSize.x, "the view's left"), check.numberIn(v[1], 0, rt::kReferenceSize.y, "the view's top"),
+                  check.numberIn(v[2], 100, rt::kReferenceSize.x, "the view's width"),
+                  check.numberIn(v[3], 100, rt::kReferenceSize.y, "the view's height")};
         if (l.view.x + l.view.w > rt::kReferenceSize.x + 0.5f || l.view.y + l.view.h > rt::kReferenceSize.y + 0.5f)
-            refuse("the view reaches past the screen");
-        l.size = {float(wholeIn(s[0], 100, int(kPictureArea.x), "the picture's width")),
-                  float(wholeIn(s[1], 100, int(kPictureArea.y), "the picture's height"))};
+            check.refuse("the view reaches past the screen");
+        l.size = {float(check.wholeIn(s[0], 100, int(kPictureArea.x), "the picture's width")),
+                  float(check.wholeIn(s[1], 100, int(kPictureArea.y), "the picture's height"))};
         if (std::fabs(l.size.x / l.size.y - l.view.w / l.view.h) > 0.02f * l.view.w / l.view.h)
-            refuse("the picture's shape is not the view's");
+            check.refuse("the picture's shape is not the view's");
     }
     if (!check.why.empty()) {
         why = check.why;

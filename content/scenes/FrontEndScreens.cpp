@@ -321,9 +321,9 @@ void buildInfo(rt::Runtime& runtime, rt::Object& root) {
     // The page, its dots and the row of buttons stand above the banner's strip.
     const float row = Services::AdsServices::Ads::BannerAds::Area().y - 100;
     rt::Object& pages = node(root, "Pages", kCentre + rt::Vec2{0, -40});
-    const lessons::Lessons lessons = lessons::load(runtime.platform().readOnlyFolder() / "data" / "lessons.json");
-    for (const std::string& problem : lessons.problems) runtime.log().warning(problem);
-    buildTutorialPages(pages, lessons);
+    const lessons::Lessons positions = lessons::load(runtime.platform().readOnlyFolder() / "data" / "lessons.json");
+    for (const std::string& problem : positions.problems) runtime.log().warning(problem);
+    buildTutorialPages(pages, positions);
     info.Pages = &pages;
 
     rt::Object& dots = node(root, "PaginationDots", {540, row - 100});

@@ -43,7 +43,7 @@ constexpr float kFrame = 8;  // the ink edge round each picture
 
 }  // namespace
 
-void buildTutorialPages(rt::Object& pages, const lessons::Lessons& lessons) {
+void buildTutorialPages(rt::Object& pages, const lessons::Lessons& positions) {
     int n = 0;
     for (const Page& page : kPages) {
         ++n;
@@ -52,15 +52,16 @@ void buildTutorialPages(rt::Object& pages, const lessons::Lessons& lessons) {
         text(p, "Title", page.title, {0, -560}, {860, 110}, 72, palette::kInk);
         // The page's board positions side by side, each in its frame, in the room above the text.
         rt::Object& pictures = node(p, "Picture", {0, -490 + lessons::kPictureArea.y / 2});
-        const std::vector<const lessons::Lesson*> shown = lessons::ofPage(lessons, n);
+        const std::vector<const lessons::Lesson*> shown = lessons::ofPage(positions, n);
         float width = 0;
         for (const lessons::Lesson* l : shown) width += (width > 0 ? lessons::kGap : 0) + l->size.x;
         float x = -width / 2;
+        int k = 0;
         for (const lessons::Lesson* l : shown) {
             const rt::Vec2 at{x + l->size.x / 2, 0};
-            rt::Object& frame = node(pictures, "Frame", at, l->size + rt::Vec2{2 * kFrame, 2 * kFrame});
-            frame.add<rt::Panel>(palette::kInk, 18);
-            image(pictures, "Board", "lessons/" + l->name, at, l->size);
+            const std::string number = std::to_string(++k);
+            node(pictures, "Frame" + number, at, l->size + rt::Vec2{2 * kFrame, 2 * kFrame}).add<rt::Panel>(palette::kInk, 18);
+            image(pictures, "Board" + number, "lessons/" + l->name, at, l->size);
             x += l->size.x + lessons::kGap;
         }
         text(p, "Text", page.body, {0, 380}, {880, 300}, 46, palette::kInk, false);

@@ -6,6 +6,6 @@
 
 namespace scenes {
 
-void buildTutorialPages(rt::Object& pages, const lessons::Lessons& lessons);
+void buildTutorialPages(rt::Object& pages, const lessons::Lessons& positions);
 
 }  // namespace scenes
