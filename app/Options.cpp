@@ -105,6 +105,9 @@ const std::string& usageText() {
            "                          its font size in pixels, its box and its colour (for tools/text_check.py)\n"
            "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
            "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
+           "  --lesson NAME           with --headless --screenshot: the board position of the tutorial's lesson\n"
+           "                          NAME (data/lessons.json): its part of the match screen, at the size of\n"
+           "                          its picture (or --size)\n"
            "  --autoplay              with --headless: play whole matches and print one JSON line each;\n"
            "                          with --screenshot: the human seats play themselves during --step\n"
            "  --session               with --autoplay: start on the splash screen and set every match up\n"
@@ -206,6 +209,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             if (!*v) return refuse("--tap takes an object path, e.g. PauseButton");
             o.taps.emplace_back(v);
+        } else if (a == "--lesson") {
+            const char* v = value("a lesson's name");
+            if (!v) return std::nullopt;
+            if (!*v) return refuse("--lesson takes a lesson's name, e.g. capture");
+            o.lesson = v;
         } else if (a == "--size") {
             const char* v = value("WxH");
             if (!v) return std::nullopt;
@@ -221,6 +229,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
     }
     if (!o.texts.empty() && (!o.headless || o.screenshot.empty())) {
         error = "--texts goes with --headless --screenshot";
+        return std::nullopt;
+    }
+    if (!o.lesson.empty() && (!o.headless || o.screenshot.empty() || o.autoplay || o.matchAsked || !o.screen.empty() ||
+                              !o.taps.empty())) {
+        error = "--lesson goes with --headless --screenshot, without a screen, a match, taps or --autoplay";
         return std::nullopt;
     }
     if (o.chaos && (!o.autoplay || !o.screenshot.empty())) {

@@ -8,7 +8,10 @@
 #include "Options.h"
 #include "Providers.h"
 #include "headless/HeadlessBackend.h"
+#include "data/Lessons.h"
+#include "headless/HeadlessPlatform.h"
 #include "scenes/GameStart.h"
+#include "scenes/LessonBoard.h"
 #include "scenes/Screens.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
@@ -129,6 +132,38 @@ int runAutoplay(const AppOptions& o) {
     return ok ? 0 : 1;
 }
 
+#if LUDO_WITH_SDL
+// A picture of a tutorial lesson's board position: the match screen stood
+// still in it, its part of the screen filling the picture. Nothing but the
+// screen: no banner, no network.
+int renderLesson(const AppOptions& o) {
+    const std::filesystem::path file = rt::HeadlessPlatform().readOnlyFolder() / "data" / "lessons.json";
+    const lessons::Lessons all = lessons::load(file);
+    const lessons::Lesson* lesson = nullptr;
+    for (const lessons::Lesson& l : all.all)
+        if (l.name == o.lesson) lesson = &l;
+    if (!lesson) {
+        for (const std::string& problem : all.problems) std::fprintf(stderr, "ludo: %s\n", problem.c_str());
+        std::fprintf(stderr, "ludo: --lesson %s: no such lesson in %s\n", o.lesson.c_str(), file.string().c_str());
+        return 2;
+    }
+    rt::sdl::BackendOptions bo;
+    bo.offscreen = true;
+    bo.width = o.width ? o.width : int(lesson->size.x);
+    bo.height = o.height ? o.height : int(lesson->size.y);
+    bo.view = lesson->view;
+    auto backend = rt::sdl::createBackend(bo);
+    if (!backend) return 1;
+    rt::Runtime runtime(backend->services(), seedOf(o));
+    scenes::startGame(runtime);
+    if (!scenes::showLesson(runtime, *lesson)) {
+        std::fprintf(stderr, "ludo: --lesson %s: the match screen could not be laid out\n", o.lesson.c_str());
+        return 1;
+    }
+    return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +206,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 #if LUDO_WITH_SDL
+    if (!o.lesson.empty()) return renderLesson(o);
     rt::sdl::BackendOptions bo;
     bo.offscreen = o.headless;
     bo.width = o.width;

@@ -25,8 +25,19 @@ mkdir "$work/elsewhere"
     "$prefix/bin/ludo" --headless --mode computer --seats 4 --step 3 --size 270x480 --screenshot board.png) \
     2>"$work/log" || { cat "$work/log" >&2; fail "the installed program did not render the board"; }
 grep -q "content: $prefix/share/ludo" "$work/log" || { cat "$work/log" >&2; fail "the installed program read content from elsewhere"; }
-! grep -q "missing or broken" "$work/log" || { cat "$work/log" >&2; fail "a picture is missing from the installation"; }
+! grep -q "is missing from\|cannot be read" "$work/log" || { cat "$work/log" >&2; fail "a picture is missing from the installation"; }
 [ "$(head -c 8 "$work/elsewhere/board.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "board.png is no PNG"
+# The tutorial's pages show the board positions this build pictured: installed, and found from the prefix.
+lessons=$(ls "$prefix"/share/ludo/pictures/lessons/*.png 2>/dev/null | wc -l)
+[ "$lessons" -ge 10 ] || fail "the tutorial's pictures are not installed ($lessons in share/ludo/pictures/lessons)"
+taps=()
+for page in 1 2 3 4 5 6 7 8 9 10; do
+    (cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+        "$prefix/bin/ludo" --headless --screen InfoScreen --step 1 --size 270x480 "${taps[@]}" --screenshot "tutorial-$page.png") \
+        2>"$work/log" || { cat "$work/log" >&2; fail "the installed program did not render tutorial page $page"; }
+    ! grep -q "is missing from\|cannot be read\|lessons:" "$work/log" || { cat "$work/log" >&2; fail "tutorial page $page lacks a picture"; }
+    taps+=(--tap NextButton)
+done
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack could not make the package"
 deb=$(ls "$work"/deb/ludo_*.deb 2>/dev/null | head -1)
@@ -34,6 +45,7 @@ deb=$(ls "$work"/deb/ludo_*.deb 2>/dev/null | head -1)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/games/ludo ./usr/share/applications/org.ludostudio.Ludo.desktop ./usr/share/metainfo/org.ludostudio.Ludo.metainfo.xml \
          ./usr/share/ludo/pictures/board/board.svg ./usr/share/ludo/sounds/dice.ogg ./usr/share/ludo/data/ads.json \
+         ./usr/share/ludo/data/lessons.json ./usr/share/ludo/pictures/lessons/capture.png \
          ./usr/share/doc/ludo/copyright ./usr/share/doc/ludo/changelog.gz; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
@@ -56,4 +68,4 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer libcurl fonts-noto-core; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
-echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board rendered from $prefix and from the package, no lintian error"
+echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board and tutorial rendered from $prefix and from the package, no lintian error"

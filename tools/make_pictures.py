@@ -348,21 +348,29 @@ def trophies():
 # ---------------------------------------------------------------- interface
 
 def background():
-    defs = ('<linearGradient id="sky" x1="0%" y1="0%" x2="0%" y2="100%">'
+    """The screens' background. Its art goes on past its 1080 x 1920 view box,
+    so that a window of another shape shows it to every edge (a backdrop):
+    the sky's colours hold beyond its ends, the glow fades out on its own and
+    the wallpaper continues."""
+    defs = ('<linearGradient id="sky" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="1920">'
             '<stop offset="0%" stop-color="#233566"/><stop offset="55%" stop-color="#172347"/>'
             '<stop offset="100%" stop-color="#0E1630"/></linearGradient>'
             '<radialGradient id="glow" cx="50%" cy="50%" r="50%">'
             '<stop offset="0%" stop-color="#5B7BD6" stop-opacity="0.45"/>'
             '<stop offset="100%" stop-color="#5B7BD6" stop-opacity="0"/></radialGradient>')
-    parts = ['<rect width="1080" height="1920" fill="url(#sky)"/>',
+    parts = ['<rect x="-20000" y="-20000" width="41080" height="41920" fill="url(#sky)"/>',
              '<ellipse cx="540" cy="960" rx="760" ry="760" fill="url(#glow)"/>']
-    # A scatter of faint seat symbols as wallpaper.
+    # A scatter of faint seat symbols as wallpaper, one screen's worth per
+    # tile: the frame's own first, then its neighbours', enough for a window
+    # nearly three times as wide as tall, or five times as tall as wide.
     kinds = list(COLOURS)
-    for i in range(26):
-        x = (i * 397) % 1080
-        y = (i * 733) % 1920
-        k = kinds[i % 4]
-        parts.append(symbol(k, x, y, 40 + (i % 3) * 14, "#FFFFFF").replace("/>", ' fill-opacity="0.04"/>'))
+    tiles = [(0, 0)] + [(i, j) for j in (-1, 0, 1) for i in (-2, -1, 0, 1, 2) if (i, j) != (0, 0)]
+    for t, (i, j) in enumerate(tiles):
+        for k in range(26):
+            n = t * 26 + k
+            x = i * 1080 + (n * 397) % 1080
+            y = j * 1920 + (n * 733) % 1920
+            parts.append(symbol(kinds[n % 4], x, y, 40 + (n % 3) * 14, "#FFFFFF").replace("/>", ' fill-opacity="0.04"/>'))
     write("ui/background", 1080, 1920, "\n".join(parts), defs)
 
 

@@ -2,6 +2,9 @@
 # Renders every screen and overlay of the game to PNG pictures, headless.
 #   tools/render-screens.sh [OUTDIR] [WxH] [LUDO]
 # OUTDIR defaults to build/screens, WxH to 1080x1920, LUDO to build/release/app/ludo.
+#   tools/render-screens.sh --readme [LUDO]
+# makes instead the picture the README opens with, docs/screens.png: the
+# selection screen and a match under way, side by side (needs python3-pil).
 # With TEXTS=1 in the environment, each picture gets a NAME.json beside it that
 # lists its texts, buttons and banners as drawn (for tools/text_check.py).
 # Each picture is named after what it shows; the list below is the one place
@@ -10,15 +13,21 @@
 # shows the banner ad a player sees there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+readme=0
+if [ "${1:-}" = "--readme" ]; then
+    readme=1
+    set -- "" 450x800 "${2:-}"
+fi
 out="${1:-$here/build/screens}"
 size="${2:-1080x1920}"
 ludo="${3:-$here/build/release/app/ludo}"
-mkdir -p "$out"
 
 # A throwaway settings folder, so that pictures never touch the player's saved data.
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 export XDG_DATA_HOME="$data" XDG_CACHE_HOME="$data/cache"
+if [ "$readme" = 1 ]; then out="$data/readme"; fi
+mkdir -p "$out"
 
 shot() {
     local name="$1"; shift
@@ -31,6 +40,27 @@ shot() {
     fi
     echo "$out/$name.png"
 }
+
+if [ "$readme" = 1 ]; then
+    shot selection --screen GameSelection --step 1 >/dev/null
+    shot match-playing --mode computer --seats 4 --step 60 --autoplay >/dev/null
+    # Side by side on the background's own night blue, at a size the README
+    # shows whole (about 200 KB).
+    python=python3
+    if [ -x /usr/bin/python3 ]; then python=/usr/bin/python3; fi  # Debian's, which python3-pil belongs to
+    "$python" - "$out/selection.png" "$out/match-playing.png" "$here/docs/screens.png" <<'EOF'
+import sys
+from PIL import Image
+left, right = Image.open(sys.argv[1]).convert("RGB"), Image.open(sys.argv[2]).convert("RGB")
+gap = 24
+both = Image.new("RGB", (left.width + gap + right.width, max(left.height, right.height)), (14, 22, 48))
+both.paste(left, (0, 0))
+both.paste(right, (left.width + gap, 0))
+both.save(sys.argv[3], optimize=True)
+EOF
+    echo "$here/docs/screens.png"
+    exit 0
+fi
 
 shot splash             --screen Splash --step 0.7
 shot title              --screen IntroScreen --step 2

@@ -46,7 +46,7 @@ inline rt::Button& button(rt::Object& parent, const std::string& name, const std
 inline rt::Object& blocker(rt::Object& parent, const std::string& name, rt::Color dim) {
     rt::Object& o = node(parent, name, {0, 0}, rt::kReferenceSize * 2);
     o.fadesWithParents = true;
-    o.add<rt::Panel>(dim, 0);
+    o.add<rt::Panel>(dim, 0).backdrop = true;  // dims the window's margins too
     o.add<rt::Image>(rt::Picture{}, true);
     return o;
 }

@@ -38,7 +38,8 @@ std::string lower(std::string s) {
     return s;
 }
 
-void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize); }
+// The background reaches every edge of a window of another shape.
+void background(rt::Object& root) { image(root, "Background", "ui/background", kCentre, rt::kReferenceSize).backdrop = true; }
 
 // A panel over a dimmed screen, hidden at scale 0 until it pops in. A tap on
 // the dim closes it as the back key would.
@@ -323,7 +324,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     gs.colorScheme = &scheme;
 }
 
-void buildInfo(rt::Runtime&, rt::Object& root) {
+void buildInfo(rt::Runtime& runtime, rt::Object& root) {
     background(root);
     buildSounds(root);
     ButtonController& router = buildRouter(root);
@@ -334,7 +335,9 @@ void buildInfo(rt::Runtime&, rt::Object& root) {
     // The page, its dots and the row of buttons stand above the banner's strip.
     const float row = Services::AdsServices::Ads::BannerAds::Area().y - 100;
     rt::Object& pages = node(root, "Pages", kCentre + rt::Vec2{0, -40});
-    buildTutorialPages(pages);
+    const lessons::Lessons positions = lessons::load(runtime.platform().readOnlyFolder() / "data" / "lessons.json");
+    for (const std::string& problem : positions.problems) runtime.log().warning(problem);
+    buildTutorialPages(pages, positions);
     info.Pages = &pages;
 
     rt::Object& dots = node(root, "PaginationDots", {540, row - 100});

@@ -303,7 +303,7 @@ void buildOnlineNotice(rt::Object& root, GameController& gc, ButtonController& r
 namespace scenes {
 
 void buildLudoBoard(rt::Runtime&, rt::Object& root) {
-    image(root, "Background", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize);
+    image(root, "Background", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize).backdrop = true;
     buildSounds(root);
     ButtonController& router = buildRouter(root);
 

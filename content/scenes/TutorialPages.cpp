@@ -1,7 +1,5 @@
 #include "scenes/TutorialPages.h"
 
-#include <vector>
-
 #include "data/Palette.h"
 #include "scenes/Build.h"
 
@@ -13,68 +11,60 @@ using build::image;
 using build::node;
 using build::text;
 
-struct Sprite {
-    const char* picture;
-    rt::Vec2 at, size;
-    float turn = 0;
-};
-
 struct Page {
     const char* title;
-    std::vector<Sprite> picture;
     const char* body;  // lines broken by hand
 };
 
-const rt::Vec2 kPiece{88, 112}, kDie{150, 150};
-
 const Page kPages[] = {
     {"The race",
-     {{"board/board", {0, 0}, {560, 560}},
-      {"board/corner_blue", {-112, 112}, {336, 336}, 0},
-      {"board/corner_red", {-112, -112}, {336, 336}, 90},
-      {"board/corner_green", {112, -112}, {336, 336}, 180},
-      {"board/corner_yellow", {112, 112}, {336, 336}, 270}},
-     "Two to four players race their four pieces\nfrom the yard, once round the board\nand up their own column to the centre."},
+     "Everyone races four pieces out of the yard,\nonce round the board and up their own\ncoloured column to the centre."},
     {"Your turn",
-     {{"dice/blue_3", {-150, 0}, kDie}, {"pieces/ring_blue", {130, 10}, {140, 140}}, {"pieces/blue", {130, 0}, kPiece}},
-     "Tap your die to roll it. If one piece can move\nit moves at once; if several can, they are\nmarked with a ring: tap the one you want."},
+     "When your seat glows, tap your die to roll.\nIf just one piece can move, off it goes; if more\ncan, they wear a ring: tap the one you like."},
     {"A six to come out",
-     {{"dice/blue_6", {-150, 0}, kDie}, {"pieces/blue", {80, 0}, kPiece}, {"pieces/blue", {200, 0}, kPiece}},
-     "A piece leaves its yard only with a six,\nand starts on your coloured start square."},
+     "Your pieces wait in the yard for a six.\nThen one steps out onto your start square,\nthe one with your coloured arrow."},
     {"Home by the exact count",
-     {{"dice/green_2", {-150, 0}, kDie}, {"pieces/green", {130, 0}, kPiece}},
-     "Your column has five squares before the centre.\nThe centre takes only the exact count: a piece\nthat would go past it cannot move this turn."},
+     "Your column has five squares, then the centre,\nand only the exact count takes you in. With\nthis 3, the front piece has to wait for a 2."},
     {"Captures",
-     {{"pieces/red", {-80, 0}, kPiece}, {"pieces/blue", {60, -20}, kPiece}, {"dice/blue_4", {220, 40}, {110, 110}}},
-     "End your move on a square where another\nplayer's piece stands, and it walks back\nto its yard, to start again with a six."},
+     "Land right on another player's piece and\nit goes back to its yard to wait for a six.\nWatch out: they can do the same to you!"},
     {"Safe squares",
-     {{"ui/stat_win", {-120, 0}, {220, 220}}, {"pieces/red", {90, 0}, kPiece}, {"pieces/yellow", {190, 0}, kPiece}},
-     "Start squares and star squares are safe:\nnobody is captured there, and pieces\nof different players share them."},
+     "Stars and start squares are safe: nobody\nis captured there, and pieces of different\ncolours happily share them."},
     {"Rolling again",
-     {{"dice/yellow_6", {-200, 0}, kDie}, {"dice/yellow_6", {0, 0}, kDie, 12}, {"trophy/rank1", {200, 0}, {150, 150}}},
-     "A six that moves a piece, a capture, and a piece\nreaching the centre each give one more roll.\nA turn in which nothing can move passes on."},
+     "Roll a six, capture a piece or bring one\nhome, and you roll again. If nothing can\nmove, the turn passes on."},
     {"The die plays fair with you",
-     {{"pieces/blue", {-160, 0}, kPiece}, {"pieces/blue", {160, 0}, kPiece}, {"dice/blue_5", {0, 0}, {120, 120}}},
-     "This die helps you. It never rolls a number that\nwould land one of your pieces exactly on another\nof yours, unless that square is a safe one."},
+     "The die is on your side: it never rolls a number\nthat would land a piece on another of yours\n(safe squares aside). These two are 4 apart: no 4!"},
     {"A six is on its way",
-     {{"dice/red_1", {-180, 0}, {120, 120}}, {"dice/red_4", {-40, 0}, {120, 120}}, {"dice/red_6", {120, 0}, kDie}},
-     "With no piece out of your yard, you get a six\nby your eighth roll at the latest.\nIt is how this die is made, and you should know."},
+     "All your pieces still in the yard? The die\nmakes sure you get a six by your eighth\nroll at the latest."},
     {"Two ways to play",
-     {{"hud/blue", {-170, -40}, {300, 130}}, {"hud/green", {170, 40}, {300, 130}}},
-     "Against the computer, the match ends when anyone\nbrings all four pieces home. With friends, play goes\non until one is left, and everyone is ranked."},
+     "Against the computer (left), the first to bring\nall four pieces home wins. With friends (right),\nplay goes on until one is left, and all are ranked."},
 };
+
+constexpr float kFrame = 8;  // the ink edge round each picture
 
 }  // namespace
 
-void buildTutorialPages(rt::Object& pages) {
+void buildTutorialPages(rt::Object& pages, const lessons::Lessons& positions) {
     int n = 0;
     for (const Page& page : kPages) {
-        rt::Object& p = node(pages, "Page" + std::to_string(++n), {0, 0});
+        ++n;
+        rt::Object& p = node(pages, "Page" + std::to_string(n), {0, 0});
         image(p, "Card", "ui/panel", {0, -20}, {960, 1240});
-        text(p, "Title", page.title, {0, -540}, {860, 110}, 72, palette::kInk);
-        rt::Object& picture = node(p, "Picture", {0, -180});
-        for (const Sprite& s : page.picture) image(picture, "Part", s.picture, s.at, s.size).object().rotation.z = s.turn;
-        text(p, "Text", page.body, {0, 300}, {880, 330}, 46, palette::kInk, false);
+        text(p, "Title", page.title, {0, -560}, {860, 110}, 72, palette::kInk);
+        // The page's board positions side by side, each in its frame, in the room above the text.
+        rt::Object& pictures = node(p, "Picture", {0, -490 + lessons::kPictureArea.y / 2});
+        const std::vector<const lessons::Lesson*> shown = lessons::ofPage(positions, n);
+        float width = 0;
+        for (const lessons::Lesson* l : shown) width += (width > 0 ? lessons::kGap : 0) + l->size.x;
+        float x = -width / 2;
+        int k = 0;
+        for (const lessons::Lesson* l : shown) {
+            const rt::Vec2 at{x + l->size.x / 2, 0};
+            const std::string number = std::to_string(++k);
+            node(pictures, "Frame" + number, at, l->size + rt::Vec2{2 * kFrame, 2 * kFrame}).add<rt::Panel>(palette::kInk, 18);
+            image(pictures, "Board" + number, "lessons/" + l->name, at, l->size);
+            x += l->size.x + lessons::kGap;
+        }
+        text(p, "Text", page.body, {0, 380}, {880, 300}, 46, palette::kInk, false);
         p.setActive(false);
     }
 }

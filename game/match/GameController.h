@@ -107,6 +107,8 @@ public:
 
     // The seat (1..4) whose pieces have this board colour; 0 for none.
     static int seatOfColour(const std::string& colour);
+    // The seats in play for a seat count, in turn order (two seats: 1 and 3).
+    static std::vector<int> seatsInPlay(int numOfPlayer);
 
     // Set-up (MatchSetup.cpp)
     void initPlayers();

@@ -13,14 +13,13 @@ using content_edits::makeTransparent;
 using content_edits::pick;
 using content_edits::setPicture;
 
-namespace {
-
-// Seats in play for each seat count, in turn order.
-std::vector<int> seatsInPlay(int numOfPlayer) {
+std::vector<int> GameController::seatsInPlay(int numOfPlayer) {
     if (numOfPlayer == 2) return {1, 3};
     if (numOfPlayer == 3) return {1, 2, 3};
     return {1, 2, 3, 4};
 }
+
+namespace {
 
 void setLabel(rt::Object* names, int seat, const std::string& text) {
     content_edits::setText(names, "Player" + std::to_string(seat) + "Text", text);

@@ -94,7 +94,7 @@ Object& showCard(Runtime& rt, ViewSlot& slot, const HouseAds& ads, const std::st
     Object& o = slot.make(rt, name);
     o.localPosition = {kReferenceSize.x / 2, kReferenceSize.y / 2, 0};
     o.size = kReferenceSize;
-    o.add<Panel>(Color{0.02f, 0.03f, 0.08f, 0.92f}, 0);
+    o.add<Panel>(Color{0.02f, 0.03f, 0.08f, 0.92f}, 0).backdrop = true;  // over the window's margins too
     Object& card = o.createChild("Card");
     card.size = {kReferenceSize.x * 0.86f, kReferenceSize.y * 0.7f};
     card.add<Image>(ads.card, true);

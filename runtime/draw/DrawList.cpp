@@ -25,6 +25,8 @@ bool DrawList::Command::operator==(const Command& o) const {
             return text == o.text && style.size == o.style.size && style.bold == o.style.bold && style.color == o.style.color &&
                    style.align == o.style.align;
         case Kind::Fill: return color == o.color && radius == o.radius;
+        case Kind::Backdrop: return picture == o.picture && frame == o.frame && color == o.color;
+        case Kind::BackdropFill: return color == o.color;
         case Kind::PushClip:
         case Kind::PopClip: return true;
     }
@@ -49,18 +51,24 @@ Rect DrawList::Command::bounds() const {
 }
 
 void DrawList::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
-    commands_.push_back({Kind::Picture, dst, p, degrees, tint, {}, {}, 0});
+    commands_.push_back({Kind::Picture, dst, {}, p, degrees, tint, {}, {}, 0});
 }
+
+void DrawList::drawBackdrop(const Picture& p, const Rect& frame, const Rect& dst, Color tint) {
+    commands_.push_back({Kind::Backdrop, dst, frame, p, 0, tint, {}, {}, 0});
+}
+
+void DrawList::fillBackdrop(const Rect& dst, Color c) { commands_.push_back({Kind::BackdropFill, dst, {}, {}, 0, c, {}, {}, 0}); }
 
 void DrawList::drawText(std::string_view text, const Rect& box, const TextStyle& style) {
-    commands_.push_back({Kind::Text, box, {}, 0, {}, std::string(text), style, 0});
+    commands_.push_back({Kind::Text, box, {}, {}, 0, {}, std::string(text), style, 0});
 }
 
-void DrawList::fillRect(const Rect& r, Color c, float radius) { commands_.push_back({Kind::Fill, r, {}, 0, c, {}, {}, radius}); }
+void DrawList::fillRect(const Rect& r, Color c, float radius) { commands_.push_back({Kind::Fill, r, {}, {}, 0, c, {}, {}, radius}); }
 
-void DrawList::pushClip(const Rect& r) { commands_.push_back({Kind::PushClip, r, {}, 0, {}, {}, {}, 0}); }
+void DrawList::pushClip(const Rect& r) { commands_.push_back({Kind::PushClip, r, {}, {}, 0, {}, {}, {}, 0}); }
 
-void DrawList::popClip() { commands_.push_back({Kind::PopClip, {}, {}, 0, {}, {}, {}, 0}); }
+void DrawList::popClip() { commands_.push_back({Kind::PopClip, {}, {}, {}, 0, {}, {}, {}, 0}); }
 
 size_t DrawList::commonPrefix(const DrawList& o) const {
     size_t n = std::min(commands_.size(), o.commands_.size()), i = 0;
@@ -89,6 +97,8 @@ void DrawList::replay(Painter& p, size_t from, size_t to) const {
             case Kind::Fill: p.fillRect(c.rect, c.color, c.radius); break;
             case Kind::PushClip: p.pushClip(c.rect); break;
             case Kind::PopClip: p.popClip(); break;
+            case Kind::Backdrop: p.drawBackdrop(c.picture, c.frame, c.rect, c.color); break;
+            case Kind::BackdropFill: p.fillBackdrop(c.rect, c.color); break;
         }
     }
 }
@@ -108,7 +118,7 @@ Rect DrawList::closeOver(Rect area, const std::function<bool(const Rect&)>& clea
             const Rect b = c.bounds();
             const Rect inside = area.intersect(b);
             if (inside.w <= kEps || inside.h <= kEps || holds(area, b)) continue;  // untouched, or wholly inside
-            if (c.kind == Kind::Picture && cleanCut(b)) continue;
+            if ((c.kind == Kind::Picture || c.kind == Kind::Backdrop) && cleanCut(b)) continue;
             area = unite(area, b);
             grew = true;
         }

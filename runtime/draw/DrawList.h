@@ -14,12 +14,17 @@ namespace rt {
 class DrawList : public Painter {
 public:
     void drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) override;
+    Rect visibleArea() const override { return visible_; }
+    void drawBackdrop(const Picture& p, const Rect& frame, const Rect& dst, Color tint) override;
+    void fillBackdrop(const Rect& dst, Color c) override;
     void drawText(std::string_view text, const Rect& box, const TextStyle& style) override;
     void fillRect(const Rect& r, Color c, float radius) override;
     void pushClip(const Rect& r) override;
     void popClip() override;
 
     void clear() { commands_.clear(); }
+    // What the drawing pass is told it shows (the reference frame unless set).
+    void setVisibleArea(const Rect& r) { visible_ = r; }
     size_t size() const { return commands_.size(); }
     // Draws the commands [from, to) again through `painter`, in order.
     void replay(Painter& painter, size_t from = 0, size_t to = SIZE_MAX) const;
@@ -38,10 +43,11 @@ public:
     Rect closeOver(Rect area, const std::function<bool(const Rect& bounds)>& cleanCut, size_t from = 0) const;
 
 private:
-    enum class Kind { Picture, Text, Fill, PushClip, PopClip };
+    enum class Kind { Picture, Text, Fill, PushClip, PopClip, Backdrop, BackdropFill };
     struct Command {
         Kind kind;
         Rect rect;  // destination, box or clip
+        Rect frame;  // a backdrop's own rectangle
         Picture picture;
         float degrees = 0;
         Color color;
@@ -52,6 +58,7 @@ private:
         Rect bounds() const;  // every pixel the command may touch
     };
     std::vector<Command> commands_;
+    Rect visible_{0, 0, kReferenceSize.x, kReferenceSize.y};
 };
 
 }  // namespace rt

@@ -22,6 +22,14 @@ public:
     virtual ~Painter() = default;
     // Draws the picture stretched over `dst`, rotated about its centre.
     virtual void drawPicture(const Picture&, const Rect& /*dst*/, float /*degrees*/, Color /*tint*/) {}
+    // The part of the reference plane the drawing shows: the reference frame,
+    // with the margins beside it (or above and below) of a window of another shape.
+    virtual Rect visibleArea() const { return {0, 0, kReferenceSize.x, kReferenceSize.y}; }
+    // Draws over `dst`, which may reach past the reference frame, what lies
+    // there of the picture laid over `frame`: its art goes on past its edges.
+    virtual void drawBackdrop(const Picture&, const Rect& /*frame*/, const Rect& /*dst*/, Color /*tint*/) {}
+    // Fills `dst`, which may reach past the reference frame.
+    virtual void fillBackdrop(const Rect& /*dst*/, Color) {}
     // Draws a line of text inside `box`, vertically centred.
     virtual void drawText(std::string_view, const Rect& /*box*/, const TextStyle&) {}
     // Fills a rectangle, with rounded corners of `radius`.

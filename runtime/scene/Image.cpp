@@ -12,6 +12,10 @@ void Image::draw(Painter& p) {
     tint.a *= object().parentFade();
     if (!picture.valid() || tint.a <= 0) return;
     Rect r = object().worldRect();
+    if (backdrop) {
+        p.drawBackdrop(picture, r, p.visibleArea(), color);
+        return;
+    }
     if (object().rotation.y != 0) {
         // A turn about the vertical axis, seen from the front: the picture narrows about its centre.
         const float w = r.w * std::abs(std::cos(object().rotation.y * 3.14159265f / 180.f));
@@ -46,6 +50,11 @@ void Panel::draw(Painter& p) {
     Color fill = color;
     fill.a *= object().parentFade();
     if (fill.a <= 0) return;
+    if (backdrop) {
+        // A layer scaled away to nothing (a closed overlay) fills nothing.
+        if (object().worldScale().x > 0) p.fillBackdrop(p.visibleArea(), fill);
+        return;
+    }
     float scale = object().worldScale().x;
     p.fillRect(object().worldRect(), fill, radius * scale);
 }

@@ -14,6 +14,9 @@ public:
     Picture picture;
     Color color{1, 1, 1, 1};
     bool raycastTarget = false;
+    // Drawn over all the window shows, its art going on past the object's
+    // rectangle (a screen's background); taps still meet only the rectangle.
+    bool backdrop = false;
 
     void setAlpha(float a) { color.a = a; }
     void draw(Painter& p) override;
@@ -38,6 +41,8 @@ public:
     Panel(Color c, float r) : color(c), radius(r) {}
     Color color{0, 0, 0, 0.5f};
     float radius = 0;
+    // Fills all the window shows (a layer dimming the screen), not only the object's rectangle.
+    bool backdrop = false;
     void draw(Painter& p) override;
     bool wantsStart() const override { return false; }
 };

@@ -18,6 +18,7 @@
 #include "WindowPlace.h"
 #include "ads/AdNetwork.h"
 #include "draw/DrawList.h"
+#include "platform/ContentFolder.h"
 #include "SdlSound.h"
 #include "scene/Button.h"
 #include "store/FileStore.h"
@@ -27,7 +28,7 @@ namespace rt::sdl {
 namespace {
 
 constexpr float kRefW = kReferenceSize.x, kRefH = kReferenceSize.y;
-constexpr SDL_Color kBars{8, 10, 22, 255};  // the letterbox bars, and under everything drawn
+constexpr SDL_Color kBars{8, 10, 22, 255};  // under everything drawn, where no backdrop reaches
 
 class Backend final : public SdlBackend {
 public:
@@ -148,7 +149,7 @@ public:
                           (vsync_ ? " with vsync" : ", frames capped by the loop"));
         log_.info("content: " + platform_->readOnlyFolder().string());
         sound_ = std::make_unique<SdlSound>(platform_->readOnlyFolder() / "sounds", log_);
-        painter_ = std::make_unique<SdlPainter>(renderer_, platform_->readOnlyFolder() / "pictures", log_,
+        painter_ = std::make_unique<SdlPainter>(renderer_, pictureFolders(platform_->readOnlyFolder()), log_,
                                                 platform_->temporaryFolder() / "rasters");
         if (!painter_->hasFont()) {
             // Without one, every text would be missing: the game cannot be played.
@@ -198,6 +199,7 @@ public:
 
     void present(Runtime& rt) override {
         DrawList next;
+        next.setVisibleArea(visibleArea());
         rt.draw(next);
         int pw = 0, ph = 0;
         SDL_GetRendererOutputSize(renderer_, &pw, &ph);
@@ -368,23 +370,41 @@ private:
         return false;
     }
 
-    // Reference-resolution layout inside the window: scale and letterbox offsets.
+    // Reference-resolution layout inside the window: the view (the whole
+    // frame unless asked otherwise) as large as the window holds it, centred.
     void layout(float& scale, float& ox, float& oy) const {
         int pw = 0, ph = 0;
         SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        scale = std::min(pw / kRefW, ph / kRefH);
-        ox = (pw - kRefW * scale) / 2;
-        oy = (ph - kRefH * scale) / 2;
+        const Rect v = options_.view.w > 0 && options_.view.h > 0 ? options_.view : Rect{0, 0, kRefW, kRefH};
+        scale = std::min(pw / v.w, ph / v.h);
+        ox = (pw - v.w * scale) / 2 - v.x * scale;
+        oy = (ph - v.h * scale) / 2 - v.y * scale;
+    }
+
+    // All the window shows, in reference units: the frame and the margins of another shape.
+    Rect visibleArea() const {
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        return {-ox / scale, -oy / scale, pw / scale, ph / scale};
     }
 
     void render(Runtime& rt) {
         DrawList list;
+        list.setVisibleArea(visibleArea());
         rt.draw(list);
         paint(list, false);
     }
 
-    SDL_Rect view(float scale, float ox, float oy) const {
+    // The reference frame's pixels.
+    SDL_Rect frame(float scale, float ox, float oy) const {
         return {int(std::floor(ox)), int(std::floor(oy)), int(std::ceil(kRefW * scale)), int(std::ceil(kRefH * scale))};
+    }
+    SDL_Rect window() const {
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        return {0, 0, pw, ph};
     }
 
     // The whole picture; from the kept base when there is one.
@@ -399,7 +419,7 @@ private:
             SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
             SDL_RenderClear(renderer_);
         }
-        painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
+        painter_->setTransform(scale, ox, oy, frame(scale, ox, oy), window());
         list.replay(*painter_, from);
         SDL_RenderSetClipRect(renderer_, nullptr);
         if (overlay_) drawOverlay(scale);
@@ -421,7 +441,7 @@ private:
         layout(scale, ox, oy);
         SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
         SDL_RenderClear(renderer_);
-        painter_->setTransform(scale, ox, oy, view(scale, ox, oy));
+        painter_->setTransform(scale, ox, oy, frame(scale, ox, oy), window());
         next.replay(*painter_, 0, n);
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -441,7 +461,7 @@ private:
     SDL_Rect repaint(const DrawList& list, const Rect& changed) {
         float scale, ox, oy;
         layout(scale, ox, oy);
-        SDL_Rect full = view(scale, ox, oy);
+        const SDL_Rect full = window();
         // A picture copied one to one onto whole pixels can be cut anywhere;
         // anything scaled or between pixels is drawn whole, or it could land a
         // pixel apart from where a whole repaint puts it.
@@ -464,7 +484,7 @@ private:
             SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
             SDL_RenderFillRect(renderer_, &clip);
         }
-        painter_->setTransform(scale, ox, oy, clip);
+        painter_->setTransform(scale, ox, oy, frame(scale, ox, oy), clip);
         list.replay(*painter_, from);
         SDL_RenderSetClipRect(renderer_, nullptr);
         return clip;
@@ -560,8 +580,8 @@ private:
     }
 
     // Without a window manager nobody moves the window to the display's corner
-    // or gives it back its size afterwards: do both here, so the letterboxed
-    // picture is whole in and out of full screen.
+    // or gives it back its size afterwards: do both here, so the screen's
+    // frame is whole in and out of full screen.
     void toggleFullscreen() {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (!full) {

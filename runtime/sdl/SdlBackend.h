@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Math.h"
 #include "platform/Backend.h"
 
 namespace rt::sdl {
@@ -14,6 +15,9 @@ struct BackendOptions {
     bool softwareRenderer = false;  // skip the accelerated renderer
     int width = 0, height = 0;      // window (or picture) size; 0 picks one that fits the display
     bool overlay = false;           // start with the performance overlay (F3) shown
+    // The part of the reference frame to fit to the window (reference units);
+    // empty fits the whole frame. A picture of one corner of a screen, say.
+    Rect view;
     std::string title = "Ludo";
     std::string organisation = "ludo-studio";
     std::string app = "ludo";

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace rt::sdl {
@@ -31,8 +33,9 @@ void tintTexture(SDL_Texture* t, Color c) {
 
 }  // namespace
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log, std::filesystem::path rasterFolder)
-    : renderer_(renderer), folder_(std::move(pictureFolder)), rasters_(std::move(rasterFolder)), log_(log) {
+SdlPainter::SdlPainter(SDL_Renderer* renderer, std::vector<std::filesystem::path> pictureFolders, Log& log,
+                       std::filesystem::path rasterFolder)
+    : renderer_(renderer), folders_(std::move(pictureFolders)), rasters_(std::move(rasterFolder)), log_(log) {
     if (!TTF_WasInit()) TTF_Init();
     regularFont_ = findFont(false);
     boldFont_ = findFont(true);
@@ -58,11 +61,12 @@ SdlPainter::~SdlPainter() {
     for (auto& [_, f] : fonts_) TTF_CloseFont(f);
 }
 
-void SdlPainter::setTransform(float scale, float ox, float oy, SDL_Rect screen) {
+void SdlPainter::setTransform(float scale, float ox, float oy, SDL_Rect frame, SDL_Rect window) {
     scale_ = scale;
     ox_ = ox;
     oy_ = oy;
-    screen_ = screen;
+    windowClip_ = window;
+    if (!SDL_IntersectRect(&frame, &window, &frameClip_)) frameClip_ = {window.x, window.y, 0, 0};
     clips_.clear();
     applyClip();
 }
@@ -137,16 +141,68 @@ SdlPainter::Cached* SdlPainter::lookUp(Cache& cache, const Key& key, bool& found
     return it->second.texture ? &it->second : nullptr;
 }
 
-SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int quarterTurns) {
-    auto key = std::make_tuple(id, w, h, quarterTurns);
+namespace {
+
+// The view box of an SVG's root element (its width and height without one);
+// false when the root element cannot be read.
+bool viewBoxOf(const std::string& svg, Rect& out) {
+    const size_t start = svg.find("<svg");
+    const size_t end = start == std::string::npos ? start : svg.find('>', start);
+    if (end == std::string::npos) return false;
+    const std::string tag = svg.substr(start, end - start);
+    std::smatch m;
+    static const std::regex box(R"re(\sviewBox\s*=\s*"\s*([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)\s*")re");
+    if (std::regex_search(tag, m, box)) {
+        out = {std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4])};
+        return out.w > 0 && out.h > 0;
+    }
+    static const std::regex width(R"re(\swidth\s*=\s*"([0-9.]+)")re"), height(R"re(\sheight\s*=\s*"([0-9.]+)")re");
+    std::smatch mw, mh;
+    if (!std::regex_search(tag, mw, width) || !std::regex_search(tag, mh, height)) return false;
+    out = {0, 0, std::stof(mw[1]), std::stof(mh[1])};
+    return out.w > 0 && out.h > 0;
+}
+
+// The SVG with its root element made w x h pixels that show `region` of its
+// art, stretched to fill them: what lies there, also past its own view box.
+std::string showingRegion(const std::string& svg, const Rect& region, int w, int h) {
+    const size_t start = svg.find("<svg");
+    const size_t end = start == std::string::npos ? start : svg.find('>', start);
+    if (end == std::string::npos) return svg;
+    static const std::regex sizing(R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*"[^"]*")re");
+    std::string tag = std::regex_replace(svg.substr(start, end - start), sizing, "");
+    char view[160];
+    std::snprintf(view, sizeof view, " width=\"%d\" height=\"%d\" viewBox=\"%.3f %.3f %.3f %.3f\" preserveAspectRatio=\"none\"", w, h,
+                  double(region.x), double(region.y), double(region.w), double(region.h));
+    return svg.substr(0, start) + tag + view + svg.substr(end);
+}
+
+}  // namespace
+
+std::filesystem::path SdlPainter::fileOf(const std::string& id, const char* extension) const {
+    std::error_code ec;
+    for (const std::filesystem::path& folder : folders_)
+        if (std::filesystem::path f = folder / (id + extension); std::filesystem::exists(f, ec)) return f;
+    return {};
+}
+
+SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int quarterTurns, const Rect* region) {
+    std::string name = id;
+    if (region) {
+        char at[96];
+        std::snprintf(at, sizeof at, "@%.3f,%.3f,%.3f,%.3f", double(region->x), double(region->y), double(region->w), double(region->h));
+        name += at;
+    }
+    auto key = std::make_tuple(name, w, h, quarterTurns);
     bool found = false;
     if (Cached* c = lookUp(pictures_, key, found); found) return c;
     SDL_Surface* s = nullptr;
-    auto svg = folder_ / (id + ".svg");
-    auto png = folder_ / (id + ".png");
-    if (std::filesystem::exists(svg)) {
+    const std::filesystem::path svg = fileOf(id, ".svg");
+    const std::filesystem::path png = svg.empty() ? fileOf(id, ".png") : std::filesystem::path();
+    if (!svg.empty()) {
         std::ifstream in(svg, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (region) bytes = showingRegion(bytes, *region, w, h);
         s = rasters_.load(id, bytes, w, h);
         if (!s) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -154,18 +210,20 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
             if (rw) SDL_RWclose(rw);
             rasters_.store(id, bytes, w, h, s);
         }
-    } else if (std::filesystem::exists(png)) {
+    } else if (!png.empty()) {
         s = IMG_Load(png.string().c_str());
     }
-    const bool there = std::filesystem::exists(svg) || std::filesystem::exists(png);
+    const bool there = !svg.empty() || !png.empty();
     if (s && quarterTurns) s = turned(s, quarterTurns);
     if (!s && !missing_[id]) {
         missing_[id] = true;
+        std::string where;
+        for (const std::filesystem::path& folder : folders_) where += (where.empty() ? "" : " or ") + folder.string();
         log_.warning("picture '" + id + "' " +
-                     (there ? std::string("cannot be read: ") + SDL_GetError() : "is missing from " + folder_.string()) +
+                     (there ? std::string("cannot be read: ") + SDL_GetError() : "is missing from " + where) +
                      "; a placeholder is drawn instead");
     }
-    lastRaster_[id] = frame_;
+    lastRaster_[name] = frame_;
     return remember(pictures_[key], s);
 }
 
@@ -186,6 +244,10 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
     bool exact = pictures_.count(std::make_tuple(p.id, w, h, q)) > 0;
     Cached* c = exact || !rasterisedLately ? picture(p.id, w, h, q) : picture(p.id, bucket(px.w), bucket(px.h), q);
     if (!exact && rasterisedLately) approximated_ = true;
+    copy(c, px, degrees, quarter, tint);
+}
+
+void SdlPainter::copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint) {
     if (!c) {
         drawPlaceholder(px);
         return;
@@ -201,6 +263,45 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
         px = {cx - px.h / 2, cy - px.w / 2, px.h, px.w};
     }
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
+}
+
+void SdlPainter::drawBackdrop(const Picture& p, const Rect& frame, const Rect& dst, Color tint) {
+    // Only SVG art can go on past its edges; any other picture stays on its own rectangle.
+    auto known = viewBoxes_.find(p.id);
+    if (known == viewBoxes_.end()) {
+        std::optional<Rect> box;
+        if (const std::filesystem::path svg = fileOf(p.id, ".svg"); !svg.empty()) {
+            std::ifstream in(svg, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (Rect own; viewBoxOf(bytes, own)) box = own;
+        }
+        known = viewBoxes_.emplace(p.id, box).first;
+    }
+    if (!known->second || frame.w <= 0 || frame.h <= 0 || dst.w <= 0 || dst.h <= 0) {
+        drawPicture(p, frame, 0, tint);
+        return;
+    }
+    // `frame` shows the view box; `dst` shows the same art, scaled alike, wherever it lies.
+    const Rect& own = *known->second;
+    const float sx = own.w / frame.w, sy = own.h / frame.h;
+    const Rect region{own.x + (dst.x - frame.x) * sx, own.y + (dst.y - frame.y) * sy, dst.w * sx, dst.h * sy};
+    SDL_FRect px = toPixels(dst);
+    if (px.w < 0.5f || px.h < 0.5f) return;
+    if (textLog_) noteCover(px, tint.a);
+    const int w = std::max(1, int(std::lround(px.w))), h = std::max(1, int(std::lround(px.h)));
+    applyClip(true);
+    copy(picture(p.id, w, h, 0, &region), px, 0, 0, tint);
+    applyClip();
+}
+
+void SdlPainter::fillBackdrop(const Rect& dst, Color color) {
+    SDL_FRect px = toPixels(dst);
+    if (textLog_) noteCover(px, color.a);
+    applyClip(true);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    SDL_RenderFillRectF(renderer_, &px);
+    applyClip();
 }
 
 TTF_Font* SdlPainter::font(int px, bool bold) {
@@ -302,21 +403,19 @@ void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
 }
 
-void SdlPainter::applyClip() {
-    if (clips_.empty()) SDL_RenderSetClipRect(renderer_, screen_.w > 0 ? &screen_ : nullptr);
-    else SDL_RenderSetClipRect(renderer_, &clips_.back());
+void SdlPainter::applyClip(bool backdrop) {
+    // An empty clip rectangle draws nothing, as it should: nothing of it is being painted.
+    if (!clips_.empty()) SDL_RenderSetClipRect(renderer_, &clips_.back());
+    else SDL_RenderSetClipRect(renderer_, backdrop ? &windowClip_ : &frameClip_);
 }
 
 void SdlPainter::pushClip(const Rect& r) {
     SDL_FRect px = toPixels(r);
     SDL_Rect c{int(std::floor(px.x)), int(std::floor(px.y)), int(std::ceil(px.w)), int(std::ceil(px.h))};
-    const SDL_Rect* outer = !clips_.empty() ? &clips_.back() : (screen_.w > 0 ? &screen_ : nullptr);
-    if (outer) {
-        SDL_Rect out;
-        if (!SDL_IntersectRect(outer, &c, &out)) out = {c.x, c.y, 0, 0};
-        c = out;
-    }
-    clips_.push_back(c);
+    const SDL_Rect& outer = !clips_.empty() ? clips_.back() : frameClip_;
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&outer, &c, &out)) out = {c.x, c.y, 0, 0};
+    clips_.push_back(out);
     applyClip();
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <tuple>
@@ -21,14 +22,20 @@ namespace rt::sdl {
 
 class SdlPainter : public Painter {
 public:
-    // `rasterFolder`: where rasterised pictures are kept between runs (empty: nowhere).
-    SdlPainter(SDL_Renderer* renderer, std::filesystem::path pictureFolder, Log& log, std::filesystem::path rasterFolder = {});
+    // `pictureFolders`: where pictures are looked for, the first that has one
+    // wins; `rasterFolder`: where rasterised pictures are kept between runs (empty: nowhere).
+    SdlPainter(SDL_Renderer* renderer, std::vector<std::filesystem::path> pictureFolders, Log& log,
+               std::filesystem::path rasterFolder = {});
     ~SdlPainter() override;
 
-    // Maps reference coordinates to pixels: p * scale + offset; nothing is
-    // drawn outside `screen` (the letterboxed picture), whatever the clips.
-    void setTransform(float scale, float offsetX, float offsetY, SDL_Rect screen);
+    // Maps reference coordinates to pixels: p * scale + offset. Nothing is
+    // drawn outside `window` (the pixels being painted), and nothing but
+    // backdrops outside `frame` (the reference frame's pixels in it),
+    // whatever the clips.
+    void setTransform(float scale, float offsetX, float offsetY, SDL_Rect frame, SDL_Rect window);
     void drawPicture(const Picture&, const Rect& dst, float degrees, Color tint) override;
+    void drawBackdrop(const Picture&, const Rect& frame, const Rect& dst, Color tint) override;
+    void fillBackdrop(const Rect& dst, Color) override;
     void drawText(std::string_view, const Rect& box, const TextStyle&) override;
     void fillRect(const Rect&, Color, float radius) override;
     void pushClip(const Rect&) override;
@@ -71,7 +78,13 @@ private:
         bool opaque = false;  // copied without blending unless faded
     };
     SDL_FRect toPixels(const Rect& r) const;
-    Cached* picture(const std::string& id, int w, int h, int quarterTurns = 0);
+    // Rasterised at w x h; with `region`, the part of an SVG's art in that
+    // rectangle of its own units, inside its view box or past it.
+    Cached* picture(const std::string& id, int w, int h, int quarterTurns = 0, const Rect* region = nullptr);
+    // Where the picture's file is, with its extension; empty when none has it.
+    std::filesystem::path fileOf(const std::string& id, const char* extension) const;
+    // Copies `c` over `px` (pixels), turned by whole quarter turns or by `degrees`.
+    void copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint);
     Cached* text(const std::string& s, int px, bool bold);
     Cached* roundedRect(int w, int h, int radius);
     TTF_Font* font(int px, bool bold);
@@ -81,24 +94,26 @@ private:
     template <class Cache, class Key>
     Cached* lookUp(Cache& cache, const Key& key, bool& found);
     SDL_Texture* upload(SDL_Surface* s);
-    void applyClip();
 
     SDL_Renderer* renderer_;
-    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> folders_;
     RasterCache rasters_;
     Log& log_;
     float scale_ = 1, ox_ = 0, oy_ = 0;
     uint64_t frame_ = 0;
-    std::map<std::tuple<std::string, int, int, int>, Cached> pictures_;
+    std::map<std::tuple<std::string, int, int, int>, Cached> pictures_;  // by id (and region), size and turns
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
     std::map<std::tuple<int, int, int>, Cached> shapes_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
+    std::map<std::string, std::optional<Rect>> viewBoxes_;  // per picture: its SVG view box, none for other pictures
     std::map<std::string, uint64_t> lastRaster_;  // frame each picture was last rasterised in
     void drawPlaceholder(const SDL_FRect& px);
     std::string regularFont_, boldFont_, fontProblem_;
     std::vector<SDL_Rect> clips_;
-    SDL_Rect screen_{0, 0, 0, 0};
+    SDL_Rect frameClip_{0, 0, 0, 0}, windowClip_{0, 0, 0, 0};
+    // Clips to the last clip pushed, else to the window (backdrops) or the frame.
+    void applyClip(bool backdrop = false);
 };
 
 }  // namespace rt::sdl

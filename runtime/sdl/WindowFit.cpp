@@ -74,7 +74,7 @@ WindowFit WindowFit::decide(const WindowPlace& saved, int askedW, int askedH, co
     }
     const bool shrunk = w > inside.w || h > inside.h;
     if (shrunk) {
-        // The picture is letterboxed to any shape, but the player chose this one.
+        // The screens fit a window of any shape, but the player chose this one.
         if (long(inside.w) * h <= long(inside.h) * w) {
             h = std::max(1, int(long(h) * inside.w / w));
             w = inside.w;

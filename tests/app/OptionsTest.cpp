@@ -43,6 +43,9 @@ TEST(Options, AScreenshotLine) {
     EXPECT_EQ(o->width, 720);
     EXPECT_EQ(o->height, 1280);
     EXPECT_EQ(o->taps, (std::vector<std::string>{"PauseButton", "PausePanel/Restart"}));  // in the order given
+    o = parse({"--headless", "--lesson", "capture", "--screenshot", "c.png"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->lesson, "capture");
 }
 
 TEST(Options, MalformedLinesAreRefusedWithAReason) {
@@ -60,6 +63,10 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
         {"--session"},         {"--headless", "--session"}, {"--headless", "--autoplay", "--session", "--screenshot", "a.png"},
         {"--screen", "Nowhere"}, {"--screen", "ludoboard"}, {"--screen", ""},
         {"--screenshot", "x.jpg"}, {"--screenshot", "board"}, {"--screenshot", ".png"}, {"--screenshot", "x.png.txt"},
+        // A lesson's picture is made headless, alone: no window, no match or screen of the line's own.
+        {"--lesson", "capture"}, {"--lesson", "", "--headless", "--screenshot", "a.png"},
+        {"--lesson", "capture", "--screenshot", "a.png"}, {"--lesson", "capture", "--headless", "--screenshot", "a.png", "--seats", "3"},
+        {"--lesson", "capture", "--headless", "--screenshot", "a.png", "--tap", "PauseButton"},
     };
     for (const auto& args : bad) {
         std::string error;

@@ -45,4 +45,32 @@ TEST(DrawListTest, ARepaintGrowsOverWhatItWouldCutUnlessCuttingIsClean) {
     EXPECT_EQ(all.h, 1920);
 }
 
+// A backdrop reaches all the pass shows: when it changes (the window took
+// another shape), all of that is changed; when it is replayed, it goes to the
+// painter whole, with the rectangle its art is laid over.
+TEST(DrawListTest, ABackdropCoversAllThePassShows) {
+    struct Seen : rt::Painter {
+        rt::Rect frame, dst;
+        void drawBackdrop(const rt::Picture&, const rt::Rect& f, const rt::Rect& d, rt::Color) override {
+            frame = f;
+            dst = d;
+        }
+    };
+    auto wide = [](float width) {
+        rt::DrawList l;
+        l.setVisibleArea({540 - width / 2, 0, width, 1920});
+        l.drawBackdrop({"bg"}, {0, 0, 1080, 1920}, l.visibleArea(), {1, 1, 1, 1});
+        l.drawPicture({"board"}, {0, 420, 1080, 1080}, 0, {1, 1, 1, 1});
+        return l;
+    };
+    EXPECT_EQ(rt::DrawList().visibleArea(), (rt::Rect{0, 0, 1080, 1920}));  // the reference frame, unless told
+    auto areas = wide(3413).changedAreas(wide(3840));
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(*areas, (std::vector<rt::Rect>{{540 - 1920, 0, 3840, 1920}}));
+    Seen seen;
+    wide(3413).replay(seen);
+    EXPECT_EQ(seen.frame, (rt::Rect{0, 0, 1080, 1920}));
+    EXPECT_EQ(seen.dst, (rt::Rect{540 - 3413 / 2.f, 0, 3413, 1920}));
+}
+
 }  // namespace

@@ -155,20 +155,52 @@ TEST_F(SdlBackendTest, TheCentreShowsOnlyTheFourTriangles) {
     EXPECT_EQ(seen, 0) << "first at " << firstX << ", " << firstY;
 }
 
-TEST_F(SdlBackendTest, OtherShapesAreLetterboxed) {
-    auto backend = open(800, 800);
+// A window of another shape than the screens' shows their background to
+// every edge: the art goes on past the reference frame with no seam where the
+// frame ends, instead of the flat colour under everything. The screen keeps
+// its frame, so a click at a button's place still reaches the button.
+TEST_F(SdlBackendTest, AWindowOfAnotherShapeShowsTheBackgroundToItsEdges) {
+    auto backend = open(1600, 900);
     ASSERT_NE(backend, nullptr);
     rt::Runtime runtime(backend->services(), 3);
     startMatch(runtime);
     std::string rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
-    ASSERT_EQ(w, 800);
-    auto at = [&](int x, int y) { return &rgb[size_t((y * w + x) * 3)]; };
-    // 800 high at 9:16 is 450 wide: bars of 175 on each side.
-    EXPECT_EQ(at(10, 400)[0], 8);
-    EXPECT_EQ(at(790, 400)[2], 22);
-    EXPECT_NE(at(400, 400)[0], 8);
+    ASSERT_EQ(w, 1600);
+    auto at = [&](int x, int y) {
+        const char* p = &rgb[size_t((y * w + x) * 3)];
+        return std::array<int, 3>{uint8_t(p[0]), uint8_t(p[1]), uint8_t(p[2])};
+    };
+    // 900 high at 9:16 is 506.25 wide, from x = 546.875: margins of 547 on each side.
+    const float scale = 900.f / 1920.f, left = (1600 - 1080 * scale) / 2;
+    for (int x : {3, 150, 400, 540, 1062, 1300, 1596})
+        for (int y : {3, 300, 450, 700, 896}) {
+            const auto c = at(x, y);
+            EXPECT_GT(c[2], 30) << "the flat colour under everything at " << x << "," << y;
+            EXPECT_GT(c[2], c[0]) << "no night-blue background at " << x << "," << y;
+        }
+    // Where nothing stands on the frame's edge, the art runs on across it.
+    for (int y : {12, 880})
+        for (int edge : {int(left), int(left + 1080 * scale)}) {
+            const auto in = at(edge + 3, y), out = at(edge - 4, y);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(in[size_t(k)], out[size_t(k)], 10) << "a seam at " << edge << "," << y;
+        }
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(left + 96 * scale);  // the pause button's middle, at reference (96, 110)
+    e.button.y = int(110 * scale);
+    SDL_PushEvent(&e);
+    backend->pollEvents(runtime);
+    for (int i = 0; i < 30; ++i) {
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+    }
+    rt::Object* pause = runtime.find("PauseScreen");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->activeSelf()) << "the click at the pause button's place did not reach it";
 }
 
 TEST_F(SdlBackendTest, ClicksArriveAsTapsInReferenceCoordinates) {
@@ -658,7 +690,7 @@ TEST_F(SdlBackendTest, TheTextsFileTellsWhatTheBannerStandsOver) {
 }
 
 TEST_F(SdlBackendTest, RepaintingWhatChangedShowsTheSamePixelsAsAWholeRepaint) {
-    for (auto [w, h] : {std::pair{360, 640}, std::pair{540, 960}, std::pair{700, 700}}) {
+    for (auto [w, h] : {std::pair{360, 640}, std::pair{540, 960}, std::pair{700, 700}, std::pair{1600, 900}}) {
         auto backend = open(w, h);
         ASSERT_TRUE(backend);
         rt::Runtime runtime(backend->services(), 5);
