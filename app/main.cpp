@@ -52,6 +52,8 @@ void prepareMatch(const AppOptions& o, const std::string& screen) {
     if (screen == "LudoBoard") autoplay::prepareSession(o.mode, o.seats, o.colour);
 }
 
+#if LUDO_WITH_SDL
+// Pictures are taken only by the window back end.
 // Runs whole frames of game time, as the headless pictures do.
 void runFrames(rt::Runtime& runtime, double seconds) {
     for (int i = 0, n = int(std::ceil(seconds / rt::Clock::kStep - 1e-6)); i < n; ++i) {
@@ -87,6 +89,7 @@ bool tapObject(rt::Runtime& runtime, const std::string& path) {
     runFrames(runtime, 1.0);
     return true;
 }
+#endif
 
 uint64_t seedOf(const AppOptions& o) {
     if (o.seed) return *o.seed;

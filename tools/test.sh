@@ -26,9 +26,10 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUDO_WERROR=ON -DLUDO_SA
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
-# The game as another project's subproject, with the test harness linked from outside.
-cmake -S tests/subproject -B build/subproject -DCMAKE_BUILD_TYPE=Release -DLUDO_WITH_SDL=OFF
-cmake --build build/subproject -j"$jobs" --target acceptance
+# The game as another project's subproject, with the test harness linked from
+# outside; it also builds the program without the window back end, warnings as errors.
+cmake -S tests/subproject -B build/subproject -DCMAKE_BUILD_TYPE=Release -DLUDO_WITH_SDL=OFF -DLUDO_WERROR=ON
+cmake --build build/subproject -j"$jobs" --target acceptance ludo
 ctest --test-dir build/subproject --output-on-failure
 
 # Every reader of outside input under libFuzzer for a bounded time, from its
