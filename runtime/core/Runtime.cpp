@@ -107,13 +107,14 @@ void collectComponents(const Object& o, std::vector<Component*>& out) {
 }
 
 // Drawing order: an object's components, then its children in order.
-void drawTree(Object& o, Painter& painter) {
+void drawTree(Object& o, Painter& painter, const std::function<void(const Object&)>* entering) {
     if (!o.activeSelf()) return;
+    if (entering) (*entering)(o);
     for (size_t i = 0; i < o.components().size(); ++i) {
         Component& c = *o.components()[i];
         if (c.enabled()) c.draw(painter);
     }
-    for (size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), painter);
+    for (size_t i = 0; i < o.childCount(); ++i) drawTree(o.childAt(i), painter, entering);
 }
 }  // namespace
 
@@ -187,7 +188,9 @@ void Runtime::frame(double dt) {
     ambient_ = still && tweening && tweens_.onlyEndless();
 }
 
-void Runtime::draw(Painter& painter) { drawTree(*root_, painter); }
+void Runtime::draw(Painter& painter) { drawTree(*root_, painter, nullptr); }
+
+void Runtime::draw(Painter& painter, const std::function<void(const Object&)>& entering) { drawTree(*root_, painter, &entering); }
 
 void Runtime::endFrame() {
     scheduler_.resumeEndOfFrame();

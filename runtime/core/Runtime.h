@@ -104,6 +104,8 @@ public:
     void frame(double dt);
     // Draws the tree in order through `painter`, then overlays.
     void draw(Painter& painter);
+    // The same, telling `entering` of each object before it draws (to say what drew what).
+    void draw(Painter& painter, const std::function<void(const Object&)>& entering);
     // Resumes routines waiting for the end of the frame; call after draw().
     void endFrame();
     // True when the last frame changed nothing that shows: no input, call,

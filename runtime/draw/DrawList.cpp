@@ -22,8 +22,7 @@ bool DrawList::Command::operator==(const Command& o) const {
     switch (kind) {
         case Kind::Picture: return picture == o.picture && degrees == o.degrees && color == o.color;
         case Kind::Text:
-            return text == o.text && style.size == o.style.size && style.bold == o.style.bold && style.color == o.style.color &&
-                   style.align == o.style.align;
+            return text == o.text && style == o.style;
         case Kind::Fill: return color == o.color && radius == o.radius;
         case Kind::Backdrop: return picture == o.picture && frame == o.frame && color == o.color;
         case Kind::BackdropFill: return color == o.color;

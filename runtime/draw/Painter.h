@@ -15,6 +15,14 @@ struct TextStyle {
     bool bold = false;
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::Center;
+    // A line too long for its box shrinks to fit, down to this size, and is
+    // then cut with an ellipsis (see TextFit); 0 lets it shrink as far as it must.
+    float minSize = 0;
+    // A text being edited: a caret after its end; the whole text marked as selected.
+    bool caret = false;
+    bool selected = false;
+    Color markColor{0.114f, 0.298f, 0.62f, 1};  // the caret's; the selection is a light wash of it
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 class Painter {

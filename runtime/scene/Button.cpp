@@ -1,6 +1,7 @@
 #include "scene/Button.h"
 
 #include "core/Runtime.h"
+#include "core/Utf8.h"
 #include "scene/Image.h"
 
 namespace rt {
@@ -18,51 +19,103 @@ bool Button::onTap(const Tap&) {
     return true;
 }
 
+namespace {
+constexpr double kCaretShown = 0.55, kCaretHidden = 0.35;  // seconds of the caret's blink
+}  // namespace
+
+TextField::TextField() {
+    registerCall("blink", [this] { blink(); });
+}
+
 void TextField::setText(std::string t) {
-    if (t.size() > maxLength) t.resize(maxLength);
+    t.resize(utf8::prefix(t, maxLength));
     text_ = std::move(t);
     if (label) label->text = text_;
+    showEditing();
 }
 
 void TextField::beginEdit() {
     if (editing_ || !interactable) return;
     editing_ = true;
+    selected_ = !text_.empty();
+    caretOn_ = true;
     runtime().setFocusedField(this);
     runtime().input().setSelected(&object());
+    cancelInvoke("blink");
+    invoke("blink", kCaretShown);
+    showEditing();
     if (onSelect) onSelect();
 }
 
 void TextField::endEdit() {
     if (!editing_) return;
     editing_ = false;
+    selected_ = false;
+    cancelInvoke("blink");
     if (runtime().focusedField() == this) runtime().setFocusedField(nullptr);
+    showEditing();
     if (onEndEdit) onEndEdit(text_);
 }
 
 bool TextField::onTap(const Tap&) {
-    beginEdit();
+    if (!editing_) {
+        beginEdit();
+    } else if (selected_) {
+        // The name is kept: the caret goes after it.
+        selected_ = false;
+        showEditing();
+    }
     return true;
+}
+
+void TextField::blink() {
+    if (!editing_) return;
+    caretOn_ = !caretOn_;
+    invoke("blink", caretOn_ ? kCaretShown : kCaretHidden);
+    showEditing();
+}
+
+void TextField::showEditing() {
+    if (label) {
+        label->style.caret = editing_ && caretOn_;
+        label->style.selected = editing_ && selected_ && !text_.empty();
+    }
+    if (editMark) editMark->setActive(editing_);
+    if (counter) {
+        if (!counterColourKept_) {
+            counterColour_ = counter->style.color;
+            counterColourKept_ = true;
+        }
+        const size_t used = utf8::length(text_);
+        counter->text = std::to_string(used) + "/" + std::to_string(maxLength);
+        counter->style.color = used >= maxLength ? counterFullColor : counterColour_;
+        counter->object().setActive(editing_);
+    }
 }
 
 void TextField::applyTyping(const std::string& typed, bool backspace, bool enter) {
     std::string before = text_;
     std::string t = text_;
-    if (backspace && !t.empty()) {
-        // Drop one whole UTF-8 character.
-        size_t i = t.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
-        t.erase(i);
+    if (selected_ && (backspace || !typed.empty())) {
+        // Typing over the marked text replaces it; Backspace takes it away.
+        t.clear();
+        backspace = false;
     }
+    if (backspace && !t.empty()) t.erase(utf8::previous(t, t.size()));  // one whole character
     for (char c : typed)
-        if (static_cast<unsigned char>(c) >= 0x20 || (c & 0x80)) t.push_back(c);
-    if (t.size() > maxLength) {
-        size_t n = maxLength;
-        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        t.resize(n);
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) t.push_back(c);
+    if (backspace || !typed.empty()) {
+        selected_ = false;
+        // The caret stays in sight while the player types.
+        caretOn_ = true;
+        cancelInvoke("blink");
+        invoke("blink", kCaretShown);
     }
     if (t != before) {
         setText(t);
         if (onValueChanged) onValueChanged(text_);
+    } else {
+        showEditing();
     }
     if (enter) endEdit();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/Math.h"
 #include "scene/Component.h"
 
 namespace rt {
@@ -24,21 +25,31 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
-// A one-line editable text. A tap selects it; typed text edits it; Enter or a
-// tap elsewhere ends the edit.
+// A one-line editable text. A tap selects it with its whole text marked, so
+// that typing replaces the text; a tap on it while it is edited puts the caret
+// after the text instead, keeping it. Enter or a tap elsewhere ends the edit.
+// While edited, the label shows a blinking caret, `editMark` is shown and
+// `counter` says how many of the `maxLength` characters are used.
 class Text;
 class TextField : public Component {
 public:
-    Text* label = nullptr;        // shows the text
-    size_t maxLength = 16;
+    TextField();
+    Text* label = nullptr;       // shows the text
+    Object* editMark = nullptr;  // shown only while the text is edited
+    Text* counter = nullptr;     // "used/limit", shown only while the text is edited
+    Color counterFullColor{0.7f, 0.15f, 0.12f, 1};  // the counter's colour once no character more fits
+    size_t maxLength = 16;       // in characters, not bytes
     bool interactable = true;
     std::function<void()> onSelect;
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;
 
     const std::string& text() const { return text_; }
+    // Sets the text, cut after `maxLength` whole characters.
     void setText(std::string t);
     bool editing() const { return editing_; }
+    // True while the whole text is marked, so that typing replaces it.
+    bool allSelected() const { return selected_; }
     void beginEdit();
     void endEdit();
     bool onTap(const Tap&) override;
@@ -47,8 +58,15 @@ public:
     void applyTyping(const std::string& typed, bool backspace, bool enter);
 
 private:
+    // The label's caret and selection, the edit mark and the counter, as the edit stands.
+    void showEditing();
+    void blink();
     std::string text_;
     bool editing_ = false;
+    bool selected_ = false;
+    bool caretOn_ = false;
+    bool counterColourKept_ = false;
+    Color counterColour_;
 };
 
 }  // namespace rt

@@ -26,7 +26,7 @@ void Image::draw(Painter& p) {
 }
 
 void Text::draw(Painter& p) {
-    if (text.empty()) return;
+    if (text.empty() && !style.caret) return;  // an empty field being edited still shows its caret
     TextStyle s = style;
     float scale = object().worldScale().y;
     s.size *= scale;

@@ -262,12 +262,29 @@ public:
     }
 
     bool writeTexts(Runtime& rt, const std::string& path) override {
-        std::vector<SdlPainter::DrawnText> texts;
-        painter_->recordTexts(&texts);
-        render(rt);
-        painter_->recordTexts(nullptr);
+        // Drawn command by command, each credited to the object that drew it.
+        DrawList list;
+        list.setVisibleArea(visibleArea());
+        std::vector<std::pair<size_t, std::string>> sources;  // from which command on each object draws
+        rt.draw(list, [&](const Object& o) {
+            std::string at = o.name();
+            for (const Object* p = o.parent(); p && p->parent(); p = p->parent()) at = p->name() + "/" + at;
+            sources.emplace_back(list.size(), std::move(at));
+        });
+        SdlPainter::Drawing drawing;
+        painter_->record(&drawing);
         float scale, ox, oy;
         layout(scale, ox, oy);
+        SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+        SDL_RenderClear(renderer_);
+        painter_->setTransform(scale, ox, oy, frame(scale, ox, oy), window());
+        for (size_t i = 0, next = 0; i < list.size(); ++i) {
+            while (next < sources.size() && sources[next].first <= i) drawing.source = sources[next++].second;
+            list.replay(*painter_, i, i + 1);
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        painter_->record(nullptr);
+        const std::vector<SdlPainter::DrawnText>& texts = drawing.texts;
         auto toPixels = [&](const Rect& r) { return Rect{r.x * scale + ox, r.y * scale + oy, r.w * scale, r.h * scale}; };
         auto toReference = [&](const SDL_FRect& r) { return Rect{(r.x - ox) / scale, (r.y - oy) / scale, r.w / scale, r.h / scale}; };
         const std::vector<const Object*> banners = rt.ads().shownBanners();
@@ -323,12 +340,23 @@ public:
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& t = texts[i];
             const Rect where{t.where.x, t.where.y, t.where.w, t.where.h};
+            const Rect area{t.box.x, t.box.y, t.box.w, t.box.h};
+            const Rect ink{t.ink.x, t.ink.y, t.ink.w, t.ink.h};
             std::fprintf(f, "  {\"text\": \"%s\", \"pixels\": %.2f, \"bold\": %s, \"box\": %s, "
-                         "\"colour\": [%d, %d, %d, %.3f], \"covered\": %s, \"underBanner\": %s}%s\n",
+                         "\"colour\": [%d, %d, %d, %.3f], \"covered\": %s, \"underBanner\": %s, "
+                         "\"ink\": %s, \"area\": %s, \"cut\": %s, \"object\": \"%s\", \"order\": %d}%s\n",
                          quoted(t.text).c_str(), t.pixels, t.bold ? "true" : "false", box(where).c_str(),
                          int(std::lround(t.color.r * 255)), int(std::lround(t.color.g * 255)), int(std::lround(t.color.b * 255)),
                          t.color.a, t.covered ? "true" : "false", underBanner(toReference(t.where)) ? "true" : "false",
+                         box(ink).c_str(), box(area).c_str(), t.cut ? "true" : "false", quoted(t.source).c_str(), t.order,
                          i + 1 < texts.size() ? "," : "");
+        }
+        std::fprintf(f, "],\n\"shapes\": [\n");
+        for (size_t i = 0; i < drawing.shapes.size(); ++i) {
+            const auto& s = drawing.shapes[i];
+            std::fprintf(f, "  {\"object\": \"%s\", \"picture\": \"%s\", \"box\": %s, \"alpha\": %.3f, \"order\": %d}%s\n",
+                         quoted(s.source).c_str(), quoted(s.picture).c_str(), box(Rect{s.where.x, s.where.y, s.where.w, s.where.h}).c_str(),
+                         s.alpha, s.order, i + 1 < drawing.shapes.size() ? "," : "");
         }
         std::fprintf(f, "],\n\"buttons\": [\n");
         for (size_t i = 0; i < buttons.size(); ++i)

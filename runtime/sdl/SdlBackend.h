@@ -31,8 +31,11 @@ public:
     // Renders the runtime's current frame and writes it as a PNG.
     virtual bool screenshot(Runtime& rt, const std::string& pngPath) = 0;
     // Writes, as JSON, every text of the current frame as drawn (its words, its
-    // font size in pixels, its box in the picture and its colour), every button
-    // shown and every banner ad, with whether a banner stands over each text and button.
+    // font size in pixels, where its line and its glyphs went and the box it
+    // was given in the picture, its colour, whether it was cut to fit), every picture and filled
+    // shape drawn (where its visible pixels went), each with the object that
+    // drew it and its place in the drawing order, every button shown and every
+    // banner ad, with whether a banner stands over each text and button.
     virtual bool writeTexts(Runtime& rt, const std::string& jsonPath) = 0;
     // Renders the current frame into RGB bytes (width * height * 3), for sharing.
     virtual bool capture(Runtime& rt, std::string& rgb, int& width, int& height) = 0;

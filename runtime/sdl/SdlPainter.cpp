@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -74,17 +75,34 @@ void SdlPainter::setTransform(float scale, float ox, float oy, SDL_Rect frame, S
 SDL_FRect SdlPainter::toPixels(const Rect& r) const { return {r.x * scale_ + ox_, r.y * scale_ + oy_, r.w * scale_, r.h * scale_}; }
 
 namespace {
-// True when every pixel is fully opaque, so the texture can be copied without blending.
-bool opaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return false;
+// Whether every pixel is fully opaque (so the texture can be copied without
+// blending), and the rectangle holding the pixels that show at all.
+struct Coverage {
+    bool opaque = true;
+    int left = 0, top = 0, right = 0, bottom = 0;  // pixel bounds, right and bottom exclusive
+};
+Coverage coverage(SDL_Surface* s) {
+    Coverage c{true, 0, 0, s->w, s->h};
+    if (!s->format->Amask) return c;
+    c.opaque = false;
+    if (s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s)) return c;
     const Uint32 mask = s->format->Amask;
+    const Uint32 faint = (mask / 255) * 8;  // an alpha of 8 in 255 is not seen
+    bool all = true;
+    int left = s->w, top = s->h, right = 0, bottom = 0;
     for (int y = 0; y < s->h; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] & mask) != mask) return false;
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 a = row[x] & mask;
+            if (a != mask) all = false;
+            if (a <= faint) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
     }
-    return true;
+    return right > left ? Coverage{all, left, top, right, bottom} : Coverage{all, 0, 0, 0, 0};
 }
 }  // namespace
 
@@ -126,7 +144,14 @@ SdlPainter::Cached* SdlPainter::remember(Cached& slot, SDL_Surface* s) {
     if (s) {
         slot.w = s->w;
         slot.h = s->h;
-        slot.opaque = opaque(s);
+        const Coverage c = coverage(s);
+        slot.opaque = c.opaque;
+        if (s->w > 0 && s->h > 0) {
+            slot.left = float(c.left) / float(s->w);
+            slot.right = float(c.right) / float(s->w);
+            slot.top = float(c.top) / float(s->h);
+            slot.bottom = float(c.bottom) / float(s->h);
+        }
         slot.texture = upload(s);
     }
     return slot.texture ? &slot : nullptr;
@@ -230,7 +255,7 @@ SdlPainter::Cached* SdlPainter::picture(const std::string& id, int w, int h, int
 void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
     SDL_FRect px = toPixels(dst);
     if (px.w < 0.5f || px.h < 0.5f) return;
-    if (textLog_) noteCover(px, tint.a);
+    if (drawing_) noteCover(px, tint.a);
     // Quarter turns are done once, when rasterising; other angles at draw time.
     float turns = degrees / 90.f;
     int quarter = std::fabs(turns - std::round(turns)) < 1e-4f ? ((int(std::lround(turns)) % 4) + 4) % 4 : -1;
@@ -244,13 +269,25 @@ void SdlPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
     bool exact = pictures_.count(std::make_tuple(p.id, w, h, q)) > 0;
     Cached* c = exact || !rasterisedLately ? picture(p.id, w, h, q) : picture(p.id, bucket(px.w), bucket(px.h), q);
     if (!exact && rasterisedLately) approximated_ = true;
-    copy(c, px, degrees, quarter, tint);
+    copy(c, px, degrees, quarter, tint, p.id);
 }
 
-void SdlPainter::copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint) {
+void SdlPainter::copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint, const std::string& id, bool backdrop) {
     if (!c) {
         drawPlaceholder(px);
+        if (drawing_) noteShape(id, px, tint.a, backdrop);
         return;
+    }
+    if (drawing_) {
+        SDL_FRect seen = px;
+        if (quarter < 0) {  // turned by any angle: within the circle through its corners
+            const float d = std::hypot(px.w, px.h);
+            seen = {px.x + px.w / 2 - d / 2, px.y + px.h / 2 - d / 2, d, d};
+        } else {
+            if (quarter % 2 == 1) seen = {px.x + px.w / 2 - px.h / 2, px.y + px.h / 2 - px.w / 2, px.h, px.w};
+            seen = {seen.x + seen.w * c->left, seen.y + seen.h * c->top, seen.w * (c->right - c->left), seen.h * (c->bottom - c->top)};
+        }
+        noteShape(id, seen, tint.a, backdrop);
     }
     tintTexture(c->texture, tint);
     if (c->opaque) SDL_SetTextureBlendMode(c->texture, tint.a < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -287,16 +324,19 @@ void SdlPainter::drawBackdrop(const Picture& p, const Rect& frame, const Rect& d
     const Rect region{own.x + (dst.x - frame.x) * sx, own.y + (dst.y - frame.y) * sy, dst.w * sx, dst.h * sy};
     SDL_FRect px = toPixels(dst);
     if (px.w < 0.5f || px.h < 0.5f) return;
-    if (textLog_) noteCover(px, tint.a);
+    if (drawing_) noteCover(px, tint.a);
     const int w = std::max(1, int(std::lround(px.w))), h = std::max(1, int(std::lround(px.h)));
     applyClip(true);
-    copy(picture(p.id, w, h, 0, &region), px, 0, 0, tint);
+    copy(picture(p.id, w, h, 0, &region), px, 0, 0, tint, p.id, true);
     applyClip();
 }
 
 void SdlPainter::fillBackdrop(const Rect& dst, Color color) {
     SDL_FRect px = toPixels(dst);
-    if (textLog_) noteCover(px, color.a);
+    if (drawing_) {
+        noteCover(px, color.a);
+        noteShape("", px, color.a, true);
+    }
     applyClip(true);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));
@@ -325,22 +365,65 @@ SdlPainter::Cached* SdlPainter::text(const std::string& s, int px, bool bold) {
 }
 
 void SdlPainter::drawText(std::string_view str, const Rect& box, const TextStyle& style) {
-    int px = std::max(6, int(std::lround(style.size * scale_ * 0.75f)));  // size is the line height; fonts take points
-    Cached* c = text(std::string(str), px, style.bold);
-    if (!c) return;
-    SDL_FRect area = toPixels(box);
-    float w = float(c->w), h = float(c->h);
-    if (area.w > 0 && w > area.w) {  // too long for its box: shrink rather than spill
-        h *= area.w / w;
-        w = area.w;
-    }
+    const int px = std::max(6, int(std::lround(style.size * scale_ * 0.75f)));  // size is the line height; fonts take points
+    TTF_Font* f = font(px, style.bold);
+    if (!f) return;
+    const SDL_FRect area = toPixels(box);
+    // Too long for its box: shrink rather than spill, and past the smallest size, cut.
+    const float minScale = style.minSize > 0 ? std::min(1.f, style.minSize * scale_ * 0.75f / float(px)) : 0.f;
+    Cached* c = str.empty() ? nullptr : text(std::string(str), px, style.bold);
+    if (!c && !style.caret) return;
+    TextFit fit{std::string(str), 1, false};
+    if (c && area.w > 0 && float(c->w) > area.w) fit = fitted(str, px, style.bold, area.w, minScale);
+    if (fit.cut) c = text(fit.shown, px, style.bold);
+    if (!c && !style.caret) return;
+    float k = fit.scale;
+    if (c && area.w > 0 && float(c->w) * k > area.w) k = area.w / float(c->w);  // the surface is a little wider than measured
+    const float w = c ? float(c->w) * k : 0.f, h = (c ? float(c->h) : float(TTF_FontHeight(f))) * k;
     float x = area.x + (area.w - w) / 2;
     if (style.align == TextAlign::Left) x = area.x;
     if (style.align == TextAlign::Right) x = area.x + area.w - w;
-    SDL_FRect dst{x, area.y + (area.h - h) / 2, w, h};
-    tintTexture(c->texture, style.color);
-    SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
-    if (textLog_) textLog_->push_back({std::string(str), px * w / float(c->w), style.bold, dst, style.color, false});
+    const SDL_FRect dst{x, area.y + (area.h - h) / 2, w, h};
+    const Color mark = style.markColor;
+    if (style.selected && c) {
+        // The selection: a light wash of the mark's colour behind the text, within its box.
+        const float pad = std::max(1.f, 3 * scale_);
+        const float l = std::max(area.x, dst.x - pad), r = std::min(area.x + area.w, dst.x + dst.w + pad);
+        const SDL_FRect wash{l, dst.y, r - l, dst.h};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(mark.r), channel(mark.g), channel(mark.b), channel(mark.a * 0.22f));
+        SDL_RenderFillRectF(renderer_, &wash);
+    }
+    if (c) {
+        tintTexture(c->texture, style.color);
+        SDL_RenderCopyF(renderer_, c->texture, nullptr, &dst);
+    }
+    if (style.caret) {
+        // A bar after the last character (at the start of an empty text), kept inside the box.
+        const float cw = std::max(1.f, std::round(4 * scale_)), ch = h * 0.78f;
+        const float cx = std::clamp(dst.x + dst.w + std::max(1.f, 2 * scale_), area.x, area.x + std::max(0.f, area.w - cw));
+        const SDL_FRect bar{cx, dst.y + (h - ch) / 2, cw, ch};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(mark.r), channel(mark.g), channel(mark.b), channel(mark.a));
+        SDL_RenderFillRectF(renderer_, &bar);
+    }
+    if (drawing_ && c) {
+        const SDL_FRect ink{dst.x + dst.w * c->left, dst.y + dst.h * c->top, dst.w * (c->right - c->left), dst.h * (c->bottom - c->top)};
+        drawing_->texts.push_back({fit.shown, float(px) * k, style.bold, dst, ink, area, style.color, false, fit.cut,
+                                   drawing_->source, drawing_->next++});
+    }
+}
+
+TextFit SdlPainter::fitted(std::string_view str, int px, bool bold, float width, float minScale) {
+    auto key = std::make_tuple(std::string(str), px, bold, int(std::lround(width * 16)), int(std::lround(minScale * 4096)));
+    if (auto it = fits_.find(key); it != fits_.end()) return it->second;
+    TTF_Font* f = font(px, bold);
+    auto measure = [f](std::string_view s) {
+        int w = 0, h = 0;
+        return f && TTF_SizeUTF8(f, std::string(s).c_str(), &w, &h) == 0 ? float(w) : 0.f;
+    };
+    if (fits_.size() > 512) fits_.clear();  // a few lines are ever too long at once
+    return fits_[key] = TextFit::of(str, width, minScale, measure);
 }
 
 void SdlPainter::drawOverlayText(const std::string& s, int x, int y, int pixelSize) {
@@ -369,9 +452,19 @@ SdlPainter::Cached* SdlPainter::roundedRect(int w, int h, int radius) {
     return remember(shapes_[key], s);
 }
 
+void SdlPainter::noteShape(const std::string& picture, SDL_FRect where, float alpha, bool backdrop) {
+    // Only what the clip in force lets through is seen.
+    const SDL_Rect& c = !clips_.empty() ? clips_.back() : backdrop ? windowClip_ : frameClip_;
+    const float l = std::max(where.x, float(c.x)), t = std::max(where.y, float(c.y));
+    const float r = std::min(where.x + where.w, float(c.x + c.w)), b = std::min(where.y + where.h, float(c.y + c.h));
+    where = {l, t, std::max(0.f, r - l), std::max(0.f, b - t)};
+    if (where.w <= 0 || where.h <= 0) return;
+    drawing_->shapes.push_back({picture, where, alpha, drawing_->source, drawing_->next++});
+}
+
 void SdlPainter::noteCover(const SDL_FRect& r, float alpha) {
     if (alpha < 0.3f) return;  // a faint layer hides nothing
-    for (DrawnText& t : *textLog_) {
+    for (DrawnText& t : drawing_->texts) {
         const SDL_FRect& b = t.where;
         if (r.x <= b.x + 1 && r.y <= b.y + 1 && r.x + r.w >= b.x + b.w - 1 && r.y + r.h >= b.y + b.h - 1) t.covered = true;
     }
@@ -390,7 +483,10 @@ void SdlPainter::drawPlaceholder(const SDL_FRect& px) {
 
 void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
     SDL_FRect px = toPixels(r);
-    if (textLog_) noteCover(px, color.a);
+    if (drawing_) {
+        noteCover(px, color.a);
+        noteShape("", px, color.a);
+    }
     if (radius <= 0) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(color.r), channel(color.g), channel(color.b), channel(color.a));

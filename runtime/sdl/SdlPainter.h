@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "RasterCache.h"
 #include "draw/Painter.h"
+#include "draw/TextFit.h"
 
 namespace rt::sdl {
 
@@ -53,21 +54,43 @@ public:
     // Why the font fontconfig offered cannot be used; empty when it can, or when none was offered.
     const std::string& fontProblem() const { return fontProblem_; }
 
+    // What a picture of the screen shows, for checking its texts and layout.
     // A text as drawn: its font size in pixels after any shrinking to fit,
-    // where it went in the window, and its colour.
+    // where it went in the window and the box it was given, and its colour.
     struct DrawnText {
-        std::string text;
+        std::string text;  // as shown: cut, with an ellipsis, when it did not fit
         float pixels;
         bool bold;
-        SDL_FRect where;
+        SDL_FRect where;   // the line: its width, and the font's height
+        SDL_FRect ink;     // where its glyphs' visible pixels are
+        SDL_FRect box;
         Color color;
-        bool covered;  // something drawn later hides it (a dimmed layer, a panel)
+        bool covered;      // something drawn later hides it (a dimmed layer, a panel)
+        bool cut;
+        std::string source;  // the object that drew it
+        int order;           // place in the drawing order, shared with the shapes
     };
-    // Records every text drawn from now on into `log` (null stops).
-    void recordTexts(std::vector<DrawnText>* log) { textLog_ = log; }
+    // A picture or a filled shape as drawn: the part of the window it takes,
+    // clipped and without a picture's transparent margins.
+    struct DrawnShape {
+        std::string picture;  // empty for a filled shape
+        SDL_FRect where;
+        float alpha;
+        std::string source;
+        int order;
+    };
+    struct Drawing {
+        std::vector<DrawnText> texts;
+        std::vector<DrawnShape> shapes;
+        std::string source;  // set by the caller: the object drawing now
+        int next = 0;
+    };
+    // Records everything drawn from now on into `drawing` (null stops).
+    void record(Drawing* drawing) { drawing_ = drawing; }
 
 private:
-    std::vector<DrawnText>* textLog_ = nullptr;
+    Drawing* drawing_ = nullptr;
+    void noteShape(const std::string& picture, SDL_FRect where, float alpha, bool backdrop = false);
     bool approximated_ = false;
     // Marks the recorded texts that a layer drawn over `r` hides.
     void noteCover(const SDL_FRect& r, float alpha);
@@ -76,6 +99,7 @@ private:
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
         bool opaque = false;  // copied without blending unless faded
+        float left = 0, top = 0, right = 1, bottom = 1;  // where its visible pixels are, as fractions
     };
     SDL_FRect toPixels(const Rect& r) const;
     // Rasterised at w x h; with `region`, the part of an SVG's art in that
@@ -84,8 +108,11 @@ private:
     // Where the picture's file is, with its extension; empty when none has it.
     std::filesystem::path fileOf(const std::string& id, const char* extension) const;
     // Copies `c` over `px` (pixels), turned by whole quarter turns or by `degrees`.
-    void copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint);
+    // A recorded drawing notes it as picture `id` (a backdrop: clipped to the window, not the frame).
+    void copy(Cached* c, SDL_FRect px, float degrees, int quarter, Color tint, const std::string& id, bool backdrop = false);
     Cached* text(const std::string& s, int px, bool bold);
+    // How a line too long for `width` pixels fits it (measured once for each line, size and width).
+    TextFit fitted(std::string_view s, int px, bool bold, float width, float minScale);
     Cached* roundedRect(int w, int h, int radius);
     TTF_Font* font(int px, bool bold);
     // Fills a cache slot from a surface (freed); null when there is none.
@@ -103,6 +130,7 @@ private:
     uint64_t frame_ = 0;
     std::map<std::tuple<std::string, int, int, int>, Cached> pictures_;  // by id (and region), size and turns
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
+    std::map<std::tuple<std::string, int, bool, int, int>, TextFit> fits_;
     std::map<std::tuple<int, int, int>, Cached> shapes_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;

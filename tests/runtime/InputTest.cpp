@@ -167,6 +167,139 @@ TEST_F(InputTest, TextFieldsSelectEditAndEnd) {
     EXPECT_EQ(label.text, "Annabe");
 }
 
+// A field as the game builds one: its frame, the mark shown while it is
+// edited, its label and the count of characters used.
+struct NameField {
+    rt::TextField& field;
+    rt::Text& label;
+    rt::Object& mark;
+    rt::Text& counter;
+};
+
+NameField nameField(rt::Object& root, const std::string& text) {
+    rt::Object& o = root.createChild("NameField");
+    o.localPosition = {400, 400, 0};
+    o.size = {300, 100};
+    o.add<rt::Image>(rt::Picture{"ui/field"}, true);
+    auto& label = o.createChild("Label").add<rt::Text>();
+    rt::Object& mark = o.createChild("Editing");
+    auto& counter = o.createChild("Count").add<rt::Text>();
+    counter.style.color = rt::Color::rgb(0x4A5370);
+    auto& tf = o.add<rt::TextField>();
+    tf.label = &label;
+    tf.editMark = &mark;
+    tf.counter = &counter;
+    tf.maxLength = 14;
+    tf.setText(text);
+    mark.setActive(false);
+    counter.object().setActive(false);
+    return {tf, label, mark, counter};
+}
+
+TEST_F(InputTest, AFieldMarksItsTextSoTypingReplacesItAndATapOnItKeepsIt) {
+    NameField f = nameField(root, "Player 3");
+    EXPECT_FALSE(f.mark.activeSelf());
+    EXPECT_FALSE(f.counter.object().activeSelf());
+    EXPECT_FALSE(f.label.style.caret);
+
+    // Opened: the whole name marked, the caret after it, the ring and the count shown.
+    ASSERT_TRUE(game.tap(f.field.object()));
+    EXPECT_TRUE(f.field.editing());
+    EXPECT_TRUE(f.field.allSelected());
+    EXPECT_TRUE(f.label.style.selected);
+    EXPECT_TRUE(f.label.style.caret);
+    EXPECT_TRUE(f.mark.activeSelf());
+    EXPECT_TRUE(f.counter.object().activeSelf());
+    EXPECT_EQ(f.counter.text, "8/14");
+    // Typing replaces the marked name.
+    game.runtime().input().queueText("Mina");
+    game.stepFrames(1);
+    EXPECT_EQ(f.field.text(), "Mina");
+    EXPECT_FALSE(f.label.style.selected);
+    EXPECT_EQ(f.counter.text, "4/14");
+    // Ended by a tap elsewhere: nothing shows that it is edited any more.
+    game.tapAt({900, 900});
+    EXPECT_FALSE(f.field.editing());
+    EXPECT_FALSE(f.mark.activeSelf());
+    EXPECT_FALSE(f.counter.object().activeSelf());
+    EXPECT_FALSE(f.label.style.caret);
+    EXPECT_FALSE(f.label.style.selected);
+
+    // A tap on the marked name puts the caret after it: typing adds to it.
+    ASSERT_TRUE(game.tap(f.field.object()));
+    EXPECT_TRUE(f.field.allSelected());
+    ASSERT_TRUE(game.tap(f.field.object()));
+    EXPECT_TRUE(f.field.editing());
+    EXPECT_FALSE(f.field.allSelected());
+    EXPECT_EQ(f.field.text(), "Mina");
+    game.runtime().input().queueText(" Ray");
+    game.stepFrames(1);
+    EXPECT_EQ(f.field.text(), "Mina Ray");
+    game.tapAt({900, 900});
+
+    // Backspace on the marked name takes all of it away.
+    ASSERT_TRUE(game.tap(f.field.object()));
+    game.pressKey(rt::Key::Backspace);
+    game.stepFrames(1);
+    game.releaseKey(rt::Key::Backspace);
+    EXPECT_EQ(f.field.text(), "");
+    EXPECT_EQ(f.counter.text, "0/14");
+    EXPECT_TRUE(f.label.style.caret) << "an empty field still shows where typing goes";
+}
+
+TEST_F(InputTest, AFieldTakesAtMostItsLengthInWholeCharactersAndShowsTheStop) {
+    struct Case { std::string typed, kept, count; };
+    const Case cases[] = {
+        {"Annabelle", "Annabelle", "9/14"},
+        {"Annabelle Smith", "Annabelle Smit", "14/14"},
+        {"Christopher Alexander Jones", "Christopher Al", "14/14"},  // 27 characters, cut at 14
+        {"ŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴ", "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ", "14/14"},         // two bytes each: 14 characters, not 7
+        {"Zoë Ray", "Zoë Ray", "7/14"},
+        {"日本語の名前です日本語の名前です", "日本語の名前です日本語の名前", "14/14"},
+        {"Ann\x7F\x01\nLee", "AnnLee", "6/14"},                     // control characters are not typed
+    };
+    NameField f = nameField(root, "");
+    const rt::Color ink = f.counter.style.color;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(game.tap(f.field.object()));
+        game.runtime().input().queueText(c.typed);
+        game.stepFrames(1);
+        EXPECT_EQ(f.field.text(), c.kept) << c.typed;
+        EXPECT_EQ(f.counter.text, c.count) << c.typed;
+        // At the limit the count turns to the warning colour: the visible stop.
+        EXPECT_EQ(f.counter.style.color == f.field.counterFullColor, c.count == "14/14") << c.typed;
+        EXPECT_EQ(f.counter.style.color == ink, c.count != "14/14") << c.typed;
+        // One character more changes nothing at the limit.
+        game.runtime().input().queueText("x");
+        game.stepFrames(1);
+        EXPECT_EQ(f.field.text(), c.count == "14/14" ? c.kept : c.kept + "x") << c.typed;
+        game.tapAt({900, 900});
+        f.field.setText("");
+    }
+    f.field.setText("ŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴ");  // set from outside: cut the same way
+    EXPECT_EQ(f.field.text(), "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ");
+    EXPECT_EQ(f.label.text, f.field.text());
+}
+
+TEST_F(InputTest, TheCaretBlinksWhileAFieldIsEditedAndStaysInSightWhileTyping) {
+    NameField f = nameField(root, "Ann");
+    ASSERT_TRUE(game.tap(f.field.object()));
+    std::vector<bool> shown;
+    for (int i = 0; i < 12; ++i) {  // 1.2 s, a look every 0.1 s
+        game.stepSeconds(0.1);
+        shown.push_back(f.label.style.caret);
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, true, true, true, false, false, false, true, true, true, true}));
+    game.stepSeconds(0.4);
+    EXPECT_FALSE(f.label.style.caret);  // hidden again...
+    game.runtime().input().queueText("e");
+    game.stepFrames(1);
+    EXPECT_TRUE(f.label.style.caret);  // ...until a key is typed
+    game.tapAt({900, 900});
+    game.stepSeconds(2);
+    EXPECT_FALSE(f.label.style.caret);  // no blinking once the edit is over
+}
+
 TEST_F(InputTest, AppPauseReachesEveryComponent) {
     struct Pausable : rt::Component {
         std::vector<bool> seen;

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -687,6 +688,85 @@ TEST_F(SdlBackendTest, TheTextsFileTellsWhatTheBannerStandsOver) {
     EXPECT_FALSE(under("\"tex" "Notice")) << "drawn over the banner, not under it";
     EXPECT_FALSE(lines.count("\"nam" "Everywhere"));
     EXPECT_EQ(lines.count("\"nam" "HouseBanner"), 0u) << "the banner's own button is no button of the screen";
+}
+
+// A name too long for its box shrinks to its smallest size and is then cut
+// after a whole character, with an ellipsis, inside its box. The texts file
+// says where each text's glyphs went, the box it had, whether it was cut and
+// which object drew it, and where each picture's visible pixels went.
+TEST_F(SdlBackendTest, ALongNameIsCutToFitItsBoxAndTheTextsFileSaysWhereEverythingWent) {
+    auto backend = open(540, 960);  // half the reference size
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    auto put = [&](rt::Object& parent, const std::string& name, rt::Vec2 at, rt::Vec2 size) -> rt::Object& {
+        rt::Object& o = parent.createChild(name);
+        o.localPosition = {at.x, at.y, 0};
+        o.size = size;
+        return o;
+    };
+    const std::string wide = "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ";  // fourteen characters of two bytes
+    auto line = [&](rt::Object& parent, const std::string& name, const std::string& text, float minSize) {
+        rt::TextStyle style;
+        style.size = 48;
+        style.bold = true;
+        style.minSize = minSize;
+        put(parent, name, {40, 0}, {420, 100}).add<rt::Text>(text, style);
+    };
+    rt::Object& row = put(runtime.root(), "Row", {540, 600}, {640, 140});
+    row.add<rt::Image>(rt::Picture{"ui/row"});
+    line(row, "Name", wide, 44);
+    rt::Object& other = put(runtime.root(), "Other", {540, 1000}, {640, 140});
+    line(other, "Short", "Ann", 44);
+    line(other, "Shrinks", wide + wide, 0);
+    put(runtime.root(), "Piece", {200, 300}, {70, 90}).add<rt::Image>(rt::Picture{"pieces/blue"});
+
+    fs::create_directories(tmp);
+    const fs::path json = tmp / "texts.json";
+    ASSERT_TRUE(backend->writeTexts(runtime, json.string()));
+    std::ifstream in(json);
+    const nlohmann::json drawn = nlohmann::json::parse(in);
+    auto find = [&](const char* list, const std::string& object) {
+        for (const auto& e : drawn[list])
+            if (e["object"] == object) return e;
+        ADD_FAILURE() << "nothing of " << object << " in " << list;
+        return nlohmann::json::object();
+    };
+    auto within = [](const nlohmann::json& a, const nlohmann::json& b) {
+        return a[0].get<float>() >= b[0].get<float>() - 0.05f && a[1].get<float>() >= b[1].get<float>() - 0.05f &&
+               a[0].get<float>() + a[2].get<float>() <= b[0].get<float>() + b[2].get<float>() + 0.05f &&
+               a[1].get<float>() + a[3].get<float>() <= b[1].get<float>() + b[3].get<float>() + 0.05f;
+    };
+
+    const nlohmann::json name = find("texts", "Row/Name");
+    const std::string shown = name["text"];
+    ASSERT_TRUE(name["cut"].get<bool>());
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(wide.compare(0, kept.size(), kept), 0) << "the start of the name";
+    EXPECT_EQ(kept.size() % 2, 0u) << "cut after a whole character: " << shown;
+    EXPECT_NEAR(name["pixels"].get<float>(), 44 * 0.5f * 0.75f, 0.01f) << "no smaller than its smallest size";
+    EXPECT_TRUE(within(name["box"], name["area"])) << name.dump();
+    EXPECT_TRUE(within(name["ink"], name["box"])) << name.dump();
+
+    const nlohmann::json fits = find("texts", "Other/Short");
+    EXPECT_EQ(fits["text"], "Ann");
+    EXPECT_FALSE(fits["cut"].get<bool>());
+    EXPECT_FLOAT_EQ(fits["pixels"].get<float>(), 18);  // 48 at half size: 24 high, 18 points
+    const nlohmann::json shrinks = find("texts", "Other/Shrinks");
+    EXPECT_EQ(shrinks["text"], wide + wide) << "without a smallest size a text shrinks as far as it must";
+    EXPECT_FALSE(shrinks["cut"].get<bool>());
+    EXPECT_LT(shrinks["pixels"].get<float>(), 10);
+    EXPECT_TRUE(within(shrinks["box"], shrinks["area"]));
+
+    // Pictures where their visible pixels are: a piece's transparent margins are not counted.
+    const nlohmann::json piece = find("shapes", "Piece"), background = find("shapes", "Row");
+    const nlohmann::json pieceRect = {(200 - 35) * 0.5, (300 - 45) * 0.5, 35, 45};
+    EXPECT_EQ(piece["picture"], "pieces/blue");
+    EXPECT_TRUE(within(piece["box"], pieceRect)) << piece.dump();
+    EXPECT_LT(piece["box"][2].get<float>() * piece["box"][3].get<float>(), 35 * 45 * 0.95f) << piece.dump();
+    EXPECT_TRUE(within(name["box"], background["box"]));
+    EXPECT_LT(background["order"].get<int>(), name["order"].get<int>()) << "the row is drawn first, under the name";
 }
 
 TEST_F(SdlBackendTest, RepaintingWhatChangedShowsTheSamePixelsAsAWholeRepaint) {
