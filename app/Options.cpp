@@ -9,6 +9,9 @@
 
 #include "scenes/Screens.h"
 #include "session/GameObj.h"
+#include "session/PlayerName.h"
+
+static_assert(PlayerName::kMaxLength == 14, "--help gives the length of a name");
 
 namespace {
 
@@ -88,6 +91,9 @@ const std::string& usageText() {
            "  --seats 2-4             seats at the board (default 4)\n"
            "  --colour C              your colour against the computer: blue, red, green or yellow\n"
            "                          (default: the one you chose last; also --color)\n"
+           "  --name NAME             the next local player's name (once for each, in order; default: the\n"
+           "                          names last typed); blanks at either end are dropped and it is cut\n"
+           "                          after 14 characters, as the name fields do\n"
            "  --size WxH              window or picture size in pixels (default: fits the display); a window\n"
            "                          is at least 270x480 and shrinks, keeping its shape, to fit the display\n"
            "  --overlay               show frame times, frames per second and memory from the start (F3)\n"
@@ -214,6 +220,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             if (!*v) return refuse("--lesson takes a lesson's name, e.g. capture");
             o.lesson = v;
+        } else if (a == "--name") {
+            const char* v = value("a name");
+            if (!v) return std::nullopt;
+            if (o.names.size() == 4) return refuse("--name is given at most four times, once for each local player");
+            o.names.push_back(PlayerName::cleaned(v, int(o.names.size()) + 1));
         } else if (a == "--size") {
             const char* v = value("WxH");
             if (!v) return std::nullopt;

@@ -21,6 +21,7 @@ struct AppOptions {
     std::string texts;        // with a headless screenshot: JSON of every text drawn
     std::vector<std::string> taps;  // objects to tap, in order, after --step (for pictures of overlays)
     std::string lesson;       // with a headless screenshot: the tutorial lesson whose board position to picture
+    std::vector<std::string> names;  // local players 1, 2, ... in order, kept as a name field keeps them
     int width = 0, height = 0;
     double quitAfter = 0;     // window: close after this many seconds (0: when the player does)
     bool overlay = false;     // show the performance overlay from the start

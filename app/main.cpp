@@ -13,6 +13,7 @@
 #include "scenes/GameStart.h"
 #include "scenes/LessonBoard.h"
 #include "scenes/Screens.h"
+#include "session/GameObj.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
 #endif
@@ -50,6 +51,12 @@ std::string firstScreen(const AppOptions& o) {
 // only changes what it names.
 void prepareMatch(const AppOptions& o, const std::string& screen) {
     if (screen == "LudoBoard") autoplay::prepareSession(o.mode, o.seats, o.colour);
+}
+
+// Names given on the line stand in for the saved ones (read by then).
+void nameLocalPlayers(const AppOptions& o) {
+    GameObj::setPlayerData();
+    for (size_t k = 0; k < o.names.size() && k < GameObj::playerData.size(); ++k) GameObj::playerData[k].Name = o.names[k];
 }
 
 #if LUDO_WITH_SDL
@@ -104,6 +111,7 @@ int runAutoplay(const AppOptions& o) {
     runtime.log().setQuiet(true);  // the game's own lines would bury the report
     rt::Log failures;
     scenes::startGame(runtime);
+    nameLocalPlayers(o);
     autoplay::Options ao;
     ao.mode = o.mode;
     ao.seats = o.seats;
@@ -196,6 +204,7 @@ int main(int argc, char** argv) {
         rt::Runtime runtime(providers.with(backend.services()), seedOf(o));
         providers.attach(runtime);
         scenes::startGame(runtime);
+        nameLocalPlayers(o);
         prepareMatch(o, screen);
         if (!runtime.loadScreenNow(screen)) return 2;
         if (o.realtime) {
@@ -222,6 +231,7 @@ int main(int argc, char** argv) {
     rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
     providers.attach(runtime);
     scenes::startGame(runtime);
+    nameLocalPlayers(o);
     const bool picture = !o.screenshot.empty() && o.headless;
     if (picture) {
         if (!openAsAPlayerFindsIt(runtime, o, screen)) return 2;

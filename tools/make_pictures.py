@@ -458,6 +458,9 @@ def front_end():
     write("ui/dot_on", 40, 40, '<circle cx="20" cy="20" r="15" fill="#FFC83D" stroke="#C88A10" stroke-width="3"/>')
     write("ui/dot_off", 40, 40, '<circle cx="20" cy="20" r="11" fill="#FFFFFF" fill-opacity="0.45"/>')
     write("ui/field", 560, 110, '<rect x="4" y="4" width="552" height="102" rx="24" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    # Over a field being edited: a ring in the caret's blue and a faint wash of it.
+    write("ui/field_editing", 560, 110, '<rect x="4" y="4" width="552" height="102" rx="24" fill="#1D4C9E" fill-opacity="0.05" '
+                                        'stroke="#1D4C9E" stroke-width="6"/>')
     write("ui/card", 900, 240, shadow_rect(12, 12, 876, 216, 48, depth=10, opacity=0.35) +
           '<rect x="8" y="8" width="884" height="224" rx="48" fill="#FFFDF8" stroke="#D9CDB8" stroke-width="4"/>')
     write("ui/count", 150, 150, '<rect x="6" y="10" width="138" height="134" rx="34" fill="#000" fill-opacity="0.15"/>'

@@ -11,5 +11,8 @@ inline const rt::Color kNight = rt::Color::rgb(0x141B33);      // background top
 inline const rt::Color kDim = rt::Color::rgb(0x0B1022, 0.72f); // behind overlays
 inline const rt::Color kPanel = rt::Color::rgb(0xF6F1E7);      // overlay panels
 inline const rt::Color kGold = rt::Color::rgb(0xFFC83D);
+inline const rt::Color kQuiet = rt::Color::rgb(0x4A5370);     // captions and counts on light panels
+inline const rt::Color kEditing = rt::Color::rgb(0x1D4C9E);   // a field being edited: its ring, caret and selection
+inline const rt::Color kWarning = rt::Color::rgb(0xB3261E);   // a limit reached, on light panels
 
 }  // namespace palette

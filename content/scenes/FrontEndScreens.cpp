@@ -21,6 +21,7 @@
 #include "services/net/InternetChecker.h"
 #include "services/web/JSONLoader.h"
 #include "session/GameObj.h"
+#include "session/PlayerName.h"
 
 namespace {
 
@@ -52,12 +53,30 @@ rt::Object& popup(rt::Object& root, const std::string& name, rt::Vec2 panelSize,
     return o;
 }
 
-// A text field with its label and frame; `name` is what the router and the handlers read.
-rt::TextField& field(rt::Object& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size, size_t maxLength) {
+// A text field with its frame, the ring that shows it is being edited, and
+// its label; `name` is what the router and the handlers read. A counted field
+// says, while edited, how many of its characters are used, at its right end.
+rt::TextField& field(rt::Object& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size, size_t maxLength,
+                     bool counted) {
     rt::Image& frame = image(parent, name, "ui/field", pos, size, true);
-    rt::Text& label = text(frame.object(), "Label", "", {30, 0}, {size.x - 160, size.y - 20}, 46, palette::kInk, false);
     auto& tf = frame.object().add<rt::TextField>();
+    tf.editMark = &image(frame.object(), "Editing", "ui/field_editing", {0, 0}, size).object();
+    tf.editMark->setActive(false);
+    constexpr float kPad = 24, kCounter = 112;
+    const float labelWidth = size.x - 2 * kPad - (counted ? kCounter + 12 : 0);
+    rt::Text& label = text(frame.object(), "Label", "", {-size.x / 2 + kPad + labelWidth / 2, 0}, {labelWidth, size.y - 20}, 46,
+                           palette::kInk, false);
+    if (counted) label.style.align = rt::TextAlign::Left;
+    label.style.markColor = palette::kEditing;
     tf.label = &label;
+    if (counted) {
+        rt::Text& count = text(frame.object(), "Count", "", {size.x / 2 - kPad - kCounter / 2, 0}, {kCounter, size.y - 20}, 44,
+                               palette::kQuiet, false);
+        count.style.align = rt::TextAlign::Right;
+        count.object().setActive(false);
+        tf.counter = &count;
+        tf.counterFullColor = palette::kWarning;
+    }
     tf.maxLength = maxLength;
     return tf;
 }
@@ -208,9 +227,10 @@ void localPanels(rt::Object& local, ButtonController& router) {
         rt::Object& p = node(local, "LocalTxtPanel" + std::to_string(n), {0, 0});
         rt::Object& fields = node(p, "Panel", {0, 0});
         for (int k = 1; k <= n; ++k) {
-            rt::TextField& tf = field(fields, "txtPlayer" + std::to_string(k), {40, float(-220 + (k - 1) * 125)}, {640, 105}, 14);
+            rt::TextField& tf = field(fields, "txtPlayer" + std::to_string(k), {70, float(-220 + (k - 1) * 125)}, {700, 105},
+                                      PlayerName::kMaxLength, true);
             tf.object().add<TextController>();
-            image(tf.object(), "Player", "pieces/blue", {-380, -4}, {70, 90});
+            image(tf.object(), "Player", "pieces/blue", {-410, -4}, {70, 90});
         }
         rt::Object& colours = node(p, "ColorSelection", {0, 360});
         text(colours, "Caption", "Tap a name, then a free colour", {0, -90}, {820, 64}, 44, palette::kInk, false);
@@ -304,7 +324,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     rt::Object& join = popup(root, "JoinRoomScreen", {860, 700}, router);
     roomClose(join, router);
     text(join, "Caption", "Type the room code", {0, -200}, {600, 90}, 54, palette::kInk);
-    field(join, "InputField", {0, -40}, {560, 110}, 12);
+    field(join, "InputField", {0, -40}, {560, 110}, 12, false);
     loginButtons(join, router, 150);
     gs.joinRoomScreen = &join;
 

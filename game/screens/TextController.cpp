@@ -6,6 +6,7 @@
 #include "scene/Object.h"
 #include "screens/GameSelectionController.h"
 #include "session/GameObj.h"
+#include "session/PlayerName.h"
 
 void TextController::awake() {
     field_ = object().get<rt::TextField>();
@@ -20,9 +21,8 @@ int TextController::playerNumber() const {
 }
 
 void TextController::OnInputFieldSelected() {
-    if (!field_) return;
-    const std::string& t = field_->text();
-    if (t == "Player 1" || t == "Player 2" || t == "Player 3" || t == "Player 4") field_->setText("");
+    // The field marks the whole name as it opens (typing replaces it), so a
+    // default name needs no clearing, and a name the player keeps is never lost.
     if (auto* gs = GameSelectionController::_instance) {
         gs->selectedPlayer = playerNumber();
         gs->SetColorForPlayers();
@@ -34,6 +34,6 @@ void TextController::setTextValue() {
     if (!field_ || k < 1 || k > 4) return;
     GameObj::setPlayerData();
     auto& record = GameObj::playerData[size_t(k - 1)];
-    if (!field_->text().empty()) record.Name = field_->text();
-    else field_->setText(record.Name);
+    record.Name = PlayerName::cleaned(field_->text(), k);
+    field_->setText(record.Name);
 }

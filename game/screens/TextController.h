@@ -1,7 +1,7 @@
 #pragma once
-// A local player's name field ("txtPlayer" + K): a default name clears when
-// the field is selected, the selection screen learns who is being edited, and
-// the typed name goes into player K's record.
+// A local player's name field ("txtPlayer" + K): the selection screen learns
+// who is being edited, and when the edit ends the typed name, kept as the game
+// keeps names (PlayerName), goes into player K's record and back into the field.
 #include "scene/Component.h"
 
 namespace rt {

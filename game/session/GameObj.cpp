@@ -1,6 +1,7 @@
 #include "session/GameObj.h"
 
 #include "core/Random.h"
+#include "session/PlayerName.h"
 
 #ifndef LUDO_ANALYTICS_KEY
 #define LUDO_ANALYTICS_KEY ""
@@ -12,7 +13,7 @@ const std::string GameObj::_flurryID = LUDO_ANALYTICS_KEY;
 
 void GameObj::setPlayerData() {
     if (!playerData.empty()) return;
-    for (size_t k = 0; k < COLORS.size(); ++k) playerData.emplace_back("Player " + std::to_string(k + 1), COLORS[k]);
+    for (size_t k = 0; k < COLORS.size(); ++k) playerData.emplace_back(PlayerName::defaultFor(int(k) + 1), COLORS[k]);
 }
 
 int32_t GameObj::GetColorIndex(const std::string& color) {

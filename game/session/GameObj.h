@@ -61,7 +61,8 @@ public:
     static bool SaveLocalData(rt::SettingsStore& store, rt::Log& log);
     // Reads the saved keys that exist. What a hand-edited store made
     // unplayable (a value out of range, a colour that is none of the four or
-    // already taken, a text where a number belongs or the other way round) is
+    // already taken, a text where a number belongs or the other way round, a
+    // name with blanks at an end or longer than a name field takes) is
     // repaired, each with a warning; the store's original is then kept aside
     // and the store given the repaired values, so the next reading is quiet.
     static void LoadSavedData(rt::SettingsStore& store, rt::Log& log);

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "session/GameObj.h"
+#include "session/PlayerName.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -102,7 +103,11 @@ void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
         const std::string nameKey = "Player" + std::to_string(k);
         if (!store.hasKey(nameKey)) continue;
         auto& record = GameObj::playerData[k - 1];
-        record.Name = loadText(r, nameKey, record.Name);
+        const std::string saved = loadText(r, nameKey, record.Name);
+        // Kept as a name field would keep it: a hand-edited file may hold anything.
+        record.Name = PlayerName::cleaned(saved, int(k));
+        if (record.Name != saved)
+            r.repair(nameKey, "saved " + nameKey + " '" + saved + "' is not a name as the game keeps one; using '" + record.Name + "'");
         // Saved together with the name; a missing or broken colour is repaired below.
         record.Color = loadText(r, "Color" + std::to_string(k), std::string());
     }

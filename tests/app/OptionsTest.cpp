@@ -48,6 +48,16 @@ TEST(Options, AScreenshotLine) {
     EXPECT_EQ(o->lesson, "capture");
 }
 
+TEST(Options, NamesAreKeptAsANameFieldKeepsThem) {
+    std::string error;
+    auto o = parse({"--name", "  Mina ", "--name", "Christopher Alexander Jones", "--name", "", "--name", "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴ"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->names, (std::vector<std::string>{"Mina", "Christopher Al", "Player 3", "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ"}));
+    EXPECT_FALSE(parse({"--name", "A", "--name", "B", "--name", "C", "--name", "D", "--name", "E"}, error)) << "four local players at most";
+    EXPECT_NE(error.find("--name"), std::string::npos);
+    EXPECT_FALSE(parse({"--name"}, error));
+}
+
 TEST(Options, MalformedLinesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--seats", "5"},      {"--seats", "two"},   {"--mode", "online"}, {"--colour", "purple"},

@@ -486,23 +486,68 @@ TEST_F(FrontEndTest, ALocalPlayerTakesAFreeColourBySwappingWithItsHolder) {
     EXPECT_EQ(colours, (std::vector<std::string>{"BLUE", "GREEN", "RED", "YELLOW"}));
 }
 
-TEST_F(FrontEndTest, ATypedNameReplacesTheDefaultAndAnEmptyOneBringsItBack) {
+TEST_F(FrontEndTest, ANameFieldMarksTheNameSoTypingReplacesItAndKeepsItTrimmed) {
     open("GameSelection");
     clickAndSettle("ModeButtons/LocalButton");
     clickAndSettle("LocalMode/LocalPlayersButton/LocalP3", 0.1);
-    rt::Object& field = game.get("LocalMode/LocalTxtPanel3/Panel/txtPlayer3");
+    const std::string at = "LocalMode/LocalTxtPanel3/Panel/txtPlayer3";
+    rt::Object& field = game.get(at);
     auto* tf = field.get<rt::TextField>();
+    auto type = [&](const std::string& text) {
+        game.runtime().input().queueText(text);
+        game.stepFrames(1);
+    };
+    // Selected, the default name stays in sight, marked, with the field's ring
+    // and the count of the fourteen characters it takes.
     ASSERT_TRUE(game.tap(field));
-    EXPECT_EQ(tf->text(), "");  // the default name clears at once
-    tf->endEdit();
     EXPECT_EQ(tf->text(), "Player 3");
-    ASSERT_TRUE(game.tap(field));
-    game.runtime().input().queueText("Mina");
-    game.stepFrames(1);
+    EXPECT_TRUE(tf->allSelected());
+    EXPECT_TRUE(shown(at + "/Editing"));
+    EXPECT_EQ(game.get(at + "/Count").get<rt::Text>()->text, "8/14");
+    EXPECT_EQ(selection().selectedPlayer, 3);
+    // Typing replaces it; the blanks at either end go when the edit ends.
+    type("  Mina  ");
     tf->endEdit();
     EXPECT_EQ(GameObj::playerData[2].Name, "Mina");
+    EXPECT_EQ(tf->text(), "Mina");
+    EXPECT_FALSE(shown(at + "/Editing"));
+    EXPECT_FALSE(shown(at + "/Count"));
+    // A tap on the marked name keeps it, and typing goes after it.
     ASSERT_TRUE(game.tap(field));
-    EXPECT_EQ(tf->text(), "Mina");  // a typed name stays when selected again
+    ASSERT_TRUE(game.tap(field));
+    type(" Ray");
+    tf->endEdit();
+    EXPECT_EQ(GameObj::playerData[2].Name, "Mina Ray");
+    // A name longer than the field takes stops at fourteen characters, and no
+    // blank is left at the end of what is kept.
+    ASSERT_TRUE(game.tap(field));
+    type("Maria Magdalena Ortiz Lopez");
+    EXPECT_EQ(tf->text(), "Maria Magdalen");
+    tf->endEdit();
+    EXPECT_EQ(GameObj::playerData[2].Name, "Maria Magdalen");
+    ASSERT_TRUE(game.tap(field));
+    type("Anna Maria Lo");
+    type(" ");  // the fourteenth character: a blank
+    tf->endEdit();
+    EXPECT_EQ(GameObj::playerData[2].Name, "Anna Maria Lo");
+    // Nothing but blanks, or nothing at all: the default name again.
+    for (const char* blank : {"   ", ""}) {
+        ASSERT_TRUE(game.tap(field));
+        game.pressKey(rt::Key::Backspace);  // takes the marked name away
+        game.stepFrames(1);
+        game.releaseKey(rt::Key::Backspace);
+        type(blank);
+        tf->endEdit();
+        EXPECT_EQ(GameObj::playerData[2].Name, "Player 3") << "'" << blank << "'";
+        EXPECT_EQ(tf->text(), "Player 3");
+    }
+    // The name is what the next save keeps.
+    ASSERT_TRUE(game.tap(field));
+    type("Ravi ");
+    tf->endEdit();
+    selection().PlayGame();
+    game.stepFrames(1);
+    EXPECT_EQ(game.store().getString("Player3"), "Ravi");
 }
 
 TEST_F(FrontEndTest, TheColourPanelHidesTheBackButtonUntilItHasClosed) {

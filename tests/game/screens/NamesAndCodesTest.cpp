@@ -1,8 +1,10 @@
-// What the router reads out of button names, and the room code a player types.
+// What the router reads out of button names, the room code a player types,
+// and a player's name as the game keeps it.
 #include <gtest/gtest.h>
 
 #include "screens/ButtonNames.h"
 #include "screens/RoomCode.h"
+#include "session/PlayerName.h"
 
 namespace {
 
@@ -31,6 +33,31 @@ TEST(RoomCodeTest, ThirtyTwoBitDecimalNumbersOnly) {
                           {"12a", std::nullopt},     {"", std::nullopt},     {"   ", std::nullopt},
                           {std::string("12\0""34", 5), std::nullopt},   {"99999999999999999999999", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(RoomCode::parse(c.text), c.code) << c.text;
+}
+
+TEST(PlayerNameTest, BlanksAreTrimmedAtBothEndsAndTheLengthIsFourteenCharacters) {
+    struct Case { std::string text; int k; std::string kept; };
+    const Case cases[] = {
+        {"Mina", 1, "Mina"},
+        {"  Mina  ", 1, "Mina"},
+        {"\tMina Ray\t", 2, "Mina Ray"},                       // a blank inside stays
+        {"Mina  Ray", 2, "Mina  Ray"},
+        {"\xC2\xA0Mina\xE3\x80\x80", 1, "Mina"},                // no-break and ideographic spaces
+        {"\xE2\x80\x8BMina\xEF\xBB\xBF", 1, "Mina"},             // invisible ones
+        {"", 3, "Player 3"},                                     // empty: the default
+        {"     ", 4, "Player 4"},
+        {"\xE2\x80\x83\xC2\xA0", 2, "Player 2"},
+        {"Bartholomew Jo", 1, "Bartholomew Jo"},                 // fourteen: all of it
+        {"Christopher Alexander Jones", 1, "Christopher Al"},    // 27 characters: the first 14
+        {"Maria Magdalen Ortiz", 1, "Maria Magdalen"},           // the cut ends on a blank: trimmed too
+        {"   Maria Magdalena Ortiz", 1, "Maria Magdalen"},       // trimmed before it is cut
+        {"ŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴŴ", 2, "ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ"},                // characters, not bytes
+        {"日本語の名前です日本語の名前です", 3, "日本語の名前です日本語の名前"},
+        {"Zoë", 1, "Zoë"},
+        {"Ann\nLee\x7F", 1, "AnnLee"},                           // no control characters
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlayerName::cleaned(c.text, c.k), c.kept) << c.text;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(PlayerName::defaultFor(k), "Player " + std::to_string(k));
 }
 
 }  // namespace

@@ -109,6 +109,24 @@ TEST_F(SaveDataTest, HandEditedValuesAreRepairedWithAWarning) {
     EXPECT_TRUE(game.logs().contains("SelectedColor"));
 }
 
+TEST_F(SaveDataTest, SavedNamesAreKeptAsANameFieldKeepsThem) {
+    struct Case { const char* stored; const char* kept; bool warned; };
+    const Case cases[] = {
+        {"Ravi", "Ravi", false},
+        {"  Ravi  ", "Ravi", true},
+        {"Christopher Alexander Jones", "Christopher Al", true},  // longer than a field takes
+        {"", "Player 2", true},
+        {"\t\n", "Player 2", true},
+    };
+    for (const Case& c : cases) {
+        game.logs().clear();
+        store.setString("Player2", c.stored);
+        SaveData::LoadSavedData(store, game.runtime().log());
+        EXPECT_EQ(GameObj::playerData[1].Name, c.kept) << "'" << c.stored << "'";
+        EXPECT_EQ(game.logs().contains("Player2"), c.warned) << "'" << c.stored << "'";
+    }
+}
+
 TEST_F(SaveDataTest, AnEditedStoreStillGivesAPlayableMatch) {
     ludo::testing::TestGame match({.seed = 2});
     match.store().setInt("numOfPlayers", 12);
