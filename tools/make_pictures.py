@@ -287,14 +287,19 @@ def hud(name):
     # darken behind white names.
     top, bottom = (light, base) if name in ("green", "yellow") else (base, shade(base, "#000000", 0.25))
     defs = vgrad("bg", top, bottom) + vgrad("shine", "#FFFFFF", "#FFFFFF")
-    w, h = 460, 200
+    w, h = 480, 200
     parts = [shadow_rect(10, 14, w - 20, h - 24, 40, depth=10, opacity=0.35),
              f'<rect x="8" y="8" width="{w - 16}" height="{h - 24}" rx="40" fill="url(#bg)" stroke="{dark}" stroke-width="4"/>',
-             f'<rect x="30" y="16" width="{w - 60}" height="26" rx="13" fill="#FFFFFF" fill-opacity="0.22"/>',
-             # the piece's round window on the left, the die's on the right
-             f'<circle cx="62" cy="{(h - 16) / 2:.0f}" r="50" fill="#FFFFFF" fill-opacity="0.85" stroke="{dark}" stroke-width="3"/>',
-             f'<rect x="{w - 142}" y="24" width="124" height="{h - 56}" rx="30" fill="{dark}" fill-opacity="0.30"/>']
+             f'<rect x="30" y="16" width="{w - 60}" height="26" rx="13" fill="#FFFFFF" fill-opacity="0.22"/>']
     write(f"hud/{name}", w, h, "\n".join(parts), defs)
+
+
+def hud_window_and_slot():
+    """The piece's round window and the die's slot, drawn over any seat's
+    display: black at 42 % over the seat's colour is exactly its dark shade."""
+    write("hud/window", 94, 94, '<circle cx="47" cy="47" r="44" fill="#FFFFFF" fill-opacity="0.85" '
+                                'stroke="#000000" stroke-opacity="0.42" stroke-width="3"/>')
+    write("hud/slot", 112, 144, '<rect x="0" y="0" width="112" height="144" rx="30" fill="#000000" fill-opacity="0.126"/>')
 
 
 def hud_glow():
@@ -302,9 +307,9 @@ def hud_glow():
     parts = []
     for i in range(8):
         g = 4 + i * 3
-        parts.append(f'<rect x="{24 - g}" y="{24 - g}" width="{452 + 2 * g}" height="{176 + 2 * g}" rx="{44 + g}" '
+        parts.append(f'<rect x="{24 - g}" y="{24 - g}" width="{472 + 2 * g}" height="{176 + 2 * g}" rx="{44 + g}" '
                      f'fill="none" stroke="#FFE27A" stroke-width="3.5" stroke-opacity="{0.55 * (1 - i / 8):.3f}"/>')
-    write("hud/glow", 500, 224, "".join(parts))
+    write("hud/glow", 520, 224, "".join(parts))
 
 
 # ---------------------------------------------------------------- trophies
@@ -533,6 +538,7 @@ def main():
         ring(name)
         dice(name)
         hud(name)
+    hud_window_and_slot()
     hud_glow()
     trophies()
     interface()

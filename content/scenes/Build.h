@@ -32,6 +32,16 @@ inline rt::Text& text(rt::Object& parent, const std::string& name, const std::st
     return o.add<rt::Text>(value, style);
 }
 
+// A player's name (or a line that holds one): it shrinks to fit its box down
+// to the smallest size of the game's texts, then is cut with an ellipsis.
+inline constexpr float kNameMinSize = 44;
+inline rt::Text& nameText(rt::Object& parent, const std::string& name, rt::Vec2 pos, rt::Vec2 size, float fontSize, rt::Color color,
+                          bool bold = true) {
+    rt::Text& t = text(parent, name, "", pos, size, fontSize, color, bold);
+    t.style.minSize = kNameMinSize;
+    return t;
+}
+
 // A button with a picture and, optionally, a label child named "Label".
 inline rt::Button& button(rt::Object& parent, const std::string& name, const std::string& picture, rt::Vec2 pos, rt::Vec2 size,
                           const std::string& label = {}, float fontSize = 52, rt::Color labelColor = {1, 1, 1, 1}) {

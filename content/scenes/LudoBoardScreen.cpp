@@ -22,6 +22,7 @@ namespace {
 
 using build::button;
 using build::image;
+using build::nameText;
 using build::node;
 using build::text;
 using scenes::buildRouter;
@@ -43,6 +44,17 @@ std::vector<rt::Picture> perColour(const std::string& prefix) {
     for (const std::string& c : GameObj::COLORS) out.push_back({prefix + pictureKey(c)});
     return out;
 }
+
+// A seat's display: the piece in its round window on the left, the die in its
+// slot on the right, and the name between them, clear of both by kNameMargin
+// whatever the window's size (positions from the display's centre).
+constexpr rt::Vec2 kHudSize{480, 200};
+constexpr rt::Vec2 kWindowAt{-182, -8}, kWindowSize{94, 94};
+constexpr rt::Vec2 kSlotAt{166, -4}, kSlotSize{112, 144};
+constexpr rt::Vec2 kDieAt{166, -8};
+constexpr float kNameMargin = 12;
+constexpr float kNameLeft = kWindowAt.x + kWindowSize.x / 2 + kNameMargin;
+constexpr float kNameRight = kSlotAt.x - kSlotSize.x / 2 - kNameMargin;
 
 // Where each seat's display sits: seats 1 and 4 below the board, 2 and 3 above.
 rt::Vec2 hubPosition(int seat) {
@@ -144,7 +156,7 @@ void buildBoard(rt::Object& root, GameController& gc) {
 }
 
 void buildDie(rt::Object& hud, GameController& gc, int seat) {
-    rt::Vec2 at = hubPosition(seat) + rt::Vec2{146, -8};
+    rt::Vec2 at = hubPosition(seat) + kDieAt;
     rt::Object& holder = node(hud, "Die" + std::to_string(seat), at);
 
     rt::Image& roll = image(holder, "RollControl", "dice/blue_1", {0, 0}, {132, 132}, true);
@@ -177,11 +189,13 @@ void buildDie(rt::Object& hud, GameController& gc, int seat) {
 void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& hud = node(root, "Hud", {0, 0});
     for (int seat = 1; seat <= 4; ++seat) {
-        rt::Object& hub = node(hud, "BGHud" + std::to_string(seat), hubPosition(seat), {460, 200});
-        rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, -8}, {500, 224});
+        rt::Object& hub = node(hud, "BGHud" + std::to_string(seat), hubPosition(seat), kHudSize);
+        rt::Image& glow = image(hub, "Highlighter", "hud/glow", {0, -8}, kHudSize + rt::Vec2{40, 24});
         glow.color.a = 0;
-        rt::Image& panel = image(hub, "Hud", "hud/blue", {0, 0}, {460, 200});
-        image(hub, "player", "pieces/blue", {-168, -10}, {70, 90});
+        rt::Image& panel = image(hub, "Hud", "hud/blue", {0, 0}, kHudSize);
+        image(hub, "Window", "hud/window", kWindowAt, kWindowSize);
+        image(hub, "Slot", "hud/slot", kSlotAt, kSlotSize);
+        image(hub, "player", "pieces/blue", kWindowAt + rt::Vec2{0, -2}, {62, 80});
         auto& bg = hub.add<BGHudController>();
         bg.hudSprites = perColour("hud/");
         bg.hud = &panel;
@@ -192,7 +206,8 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& names = node(root, "PlayerNames", {0, 0});
     gc.playerNames = &names;
     for (int seat = 1; seat <= 4; ++seat)
-        text(names, "Player" + std::to_string(seat) + "Text", "", hubPosition(seat) + rt::Vec2{-16, -8}, {208, 64}, 46, palette::kPaper, false);
+        nameText(names, "Player" + std::to_string(seat) + "Text", hubPosition(seat) + rt::Vec2{(kNameLeft + kNameRight) / 2, -8},
+                 {kNameRight - kNameLeft, 64}, 46, palette::kPaper, false);
 
     gc.pauseBtn = &on(button(root, "PauseButton", "ui/pause", {96, 110}, {112, 112}), router, &ButtonController::OnPauseClicked).object();
     gc.removePlayerBtn =
@@ -226,7 +241,7 @@ void buildRemovalList(rt::Object& root, GameController& gc, ButtonController& ro
         rt::Button& row = button(o, "RemovePlayer" + std::to_string(k), "ui/row", {0, float(-220 + (k - 1) * 170)}, {640, 140});
         on(row, router, &ButtonController::OnPlayerRemoveClicked);
         image(row.object(), "Player", "pieces/blue", {-230, -4}, {70, 90});
-        text(row.object(), "Text", "", {40, 0}, {420, 100}, 48, palette::kInk);
+        nameText(row.object(), "Text", {40, 0}, {420, 100}, 48, palette::kInk);
     }
     gc.removePlayerScreen = &o;
 }
@@ -240,7 +255,7 @@ void buildRemovalPrompt(rt::Object& root, GameController& gc, ButtonController& 
     // The seat a Yes takes out, as its row of the list shows it.
     rt::Image& seat = image(panel.object(), "Seat", "ui/row", {0, -45}, {600, 130});
     image(seat.object(), "Player", "pieces/blue", {-220, -4}, {70, 90});
-    text(seat.object(), "Text", "", {50, 0}, {420, 100}, 48, palette::kInk);
+    nameText(seat.object(), "Text", {50, 0}, {420, 100}, 48, palette::kInk);
     on(button(p, "YesButton", "ui/button_red", {-170, 170}, {280, 130}, "Yes"), router, &ButtonController::OnPlayerRemovePopupClicked);
     on(button(p, "NoButton", "ui/button_green", {170, 170}, {280, 130}, "No"), router, &ButtonController::OnPlayerRemovePopupClicked);
     gc.removePlayerPopup = &p;
@@ -255,7 +270,7 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
     // Against the computer: who won, then the two counters, each beside its icon.
     rt::Image& result = image(o, "CompResult", "ui/row", {0, -300}, {700, 140});
     image(result.object(), "Player", "pieces/blue", {-250, -4}, {70, 90});
-    text(result.object(), "Text", "", {50, 0}, {520, 100}, 50, palette::kInk);
+    nameText(result.object(), "Text", {50, 0}, {520, 100}, 50, palette::kInk);
     const struct {
         const char* name;
         const char* picture;
@@ -280,7 +295,7 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
         rt::Image& row = image(list, "Player" + std::to_string(k), "ui/row", {0, float(-240 + (k - 1) * 160)}, {700, 140});
         image(row.object(), "Trophy", "trophy/rank1", {-270, 0}, {110, 110});
         image(row.object(), "PlayerImage", "pieces/blue", {-150, -4}, {70, 90});
-        text(row.object(), "WinnerName", "", {90, 0}, {380, 100}, 50, palette::kInk);
+        nameText(row.object(), "WinnerName", {90, 0}, {380, 100}, 50, palette::kInk);
     }
     on(button(o, "Replay", "ui/button_green", {-190, 480}, {340, 140}, "Replay"), router, &ButtonController::OnGameOverScreenClicked);
     on(button(o, "Home", "ui/button_blue", {190, 480}, {340, 140}, "Menu"), router, &ButtonController::OnMenuButtonClicked);
