@@ -6,7 +6,9 @@
 # makes instead the picture the README opens with, docs/screens.png: the
 # selection screen and a match under way, side by side (needs python3-pil).
 # With TEXTS=1 in the environment, each picture gets a NAME.json beside it that
-# lists its texts, buttons and banners as drawn (for tools/text_check.py).
+# lists its texts, shapes, buttons and banners as drawn (for tools/text_check.py
+# and tools/layout_check.py). With LONG_NAMES=1 the four local players have the
+# longest names a name field takes, in the widest letters.
 # Each picture is named after what it shows; the list below is the one place
 # that says how to reach each screen. Every screen but the splash is reached
 # as a player reaches it, through the splash and the selection screen, so it
@@ -29,11 +31,17 @@ export XDG_DATA_HOME="$data" XDG_CACHE_HOME="$data/cache"
 if [ "$readme" = 1 ]; then out="$data/readme"; fi
 mkdir -p "$out"
 
+names=()
+if [ "${LONG_NAMES:-0}" = 1 ]; then
+    # Fourteen characters each (two bytes each in the second).
+    names=(--name WWWWWWWWWWWWWW --name ŴŴŴŴŴŴŴŴŴŴŴŴŴŴ --name MMMMMMMMMMMMMM --name "Bartholomew Jo")
+fi
+
 shot() {
     local name="$1"; shift
     local texts=()
     if [ "${TEXTS:-0}" = 1 ]; then texts=(--texts "$out/$name.json"); fi
-    if ! "$ludo" --headless --size "$size" --seed 7 --screenshot "$out/$name.png" "${texts[@]}" "$@" 2>"$data/log"; then
+    if ! "$ludo" --headless --size "$size" --seed 7 --screenshot "$out/$name.png" "${texts[@]}" "${names[@]}" "$@" 2>"$data/log"; then
         echo "render-screens: $name failed:" >&2
         cat "$data/log" >&2
         exit 1
@@ -71,6 +79,8 @@ shot selection-settings --screen GameSelection --step 1 --tap SettingButton
 shot selection-computer --screen GameSelection --step 1 --tap ModeButtons/ComputerButton
 shot selection-colour   --screen GameSelection --step 1 --tap ModeButtons/ComputerButton --tap ComputerMode/ColorButton
 shot selection-local    --screen GameSelection --step 1 --tap ModeButtons/LocalButton --tap LocalMode/LocalPlayersButton/LocalP4
+shot selection-name     --screen GameSelection --step 1 --tap ModeButtons/LocalButton --tap LocalMode/LocalPlayersButton/LocalP4 \
+                        --tap LocalMode/LocalTxtPanel4/Panel/txtPlayer2
 next=()
 for page in 1 2 3 4 5 6 7 8 9 10; do
     shot "tutorial-$page" --screen InfoScreen --step 1 "${next[@]}"
@@ -84,3 +94,4 @@ shot match-removal-ask  --mode local --seats 4 --step 3 --tap RemovePlayerButton
 shot match-playing      --mode computer --seats 4 --step 60 --autoplay
 shot match-over-ad      --mode computer --seats 2 --step 900 --autoplay
 shot match-over         --mode computer --seats 2 --step 900 --autoplay --tap HouseInterstitial/Close
+shot match-over-local   --mode local --seats 4 --step 1500 --autoplay --tap HouseInterstitial/Close

@@ -197,7 +197,7 @@ void countButtons(rt::Object& parent, ButtonController& router, const std::strin
         const float x = (float(c - from) - float(n - 1) / 2) * 190;
         rt::Button& b = button(parent, prefix + std::to_string(c), "ui/count", {x, y}, {150, 150}, std::to_string(c), 70,
                                palette::kInk);
-        image(b.object(), "Image", "ui/tick", {52, -52}, {64, 64});
+        image(b.object(), "Image", "ui/tick", {56, -56}, {64, 64});  // on the corner, clear of the digit
         on(b, router, &BC::OnNumPlayerButtonClicked);
     }
 }
@@ -233,7 +233,7 @@ void localPanels(rt::Object& local, ButtonController& router) {
             image(tf.object(), "Player", "pieces/blue", {-410, -4}, {70, 90});
         }
         rt::Object& colours = node(p, "ColorSelection", {0, 360});
-        text(colours, "Caption", "Tap a name, then a free colour", {0, -90}, {820, 64}, 44, palette::kInk, false);
+        text(colours, "Caption", "Tap a name, then a free colour", {0, -100}, {820, 64}, 44, palette::kInk, false);
         for (int c = 1; c <= 4; ++c) {
             const std::string key = lower(GameObj::COLORS[size_t(c - 1)]);
             rt::Button& b = button(colours, "pColor" + std::to_string(c), "ui/swatch_" + key, {float(-285 + (c - 1) * 190), 0}, {130, 130});
