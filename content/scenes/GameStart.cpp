@@ -27,7 +27,7 @@ void buildSettingsNotice(rt::Runtime& runtime) {
     strip.add<rt::Panel>(palette::kNight, 0);
     strip.add<rt::Image>(rt::Picture{}, true);
     build::text(strip, "Text", "Progress will not be kept: the game cannot save on this device", {0, 0},
-                {size.x - 60, size.y - 20}, 38, palette::kPaper);
+                {size.x - 60, size.y - 20}, 44, palette::kPaper);
     strip.add<SettingsNotice>();
 }
 
