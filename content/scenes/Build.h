@@ -52,9 +52,11 @@ inline rt::Button& button(rt::Object& parent, const std::string& name, const std
 
 // A full-screen layer that swallows taps so nothing under an overlay reacts.
 // It covers the screen from the first frame the overlay pops in and fades in
-// and out with it, instead of growing and shrinking with the panel.
+// and out with it, instead of growing and shrinking with the panel. Its tap
+// area reaches far past the reference frame, into the margins of a window of
+// any shape (the dim itself is drawn over the whole window).
 inline rt::Object& blocker(rt::Object& parent, const std::string& name, rt::Color dim) {
-    rt::Object& o = node(parent, name, {0, 0}, rt::kReferenceSize * 2);
+    rt::Object& o = node(parent, name, {0, 0}, rt::kReferenceSize * 8);
     o.fadesWithParents = true;
     o.add<rt::Panel>(dim, 0).backdrop = true;  // dims the window's margins too
     o.add<rt::Image>(rt::Picture{}, true);

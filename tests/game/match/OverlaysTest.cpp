@@ -66,6 +66,9 @@ protected:
     }
     // On the dim of every overlay, beside the panels of all of them.
     static constexpr rt::Vec2 kBesideThePanels{60, 960};
+    // Far out in the margin of a 2:1 landscape window (1920 x 960 shows
+    // reference x from -1380 to 2460), where the dim is drawn too.
+    static constexpr rt::Vec2 kInAWideWindowsMargin{-1300, 960};
 
     Open shownNow() {
         return {GameController::overlayShown(gc().removePlayerPopup), GameController::overlayShown(gc().removePlayerScreen),
@@ -414,22 +417,27 @@ TEST_F(OverlaysTest, EveryOverlayClosesByATapOnItsCloseButtonOrItsDim) {
         {"the online exit prompt", true, [&] { openOnline(true); }, nullptr, {false, false, false}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.overlay) + " by " + (c.touch ? c.touch : "its dim"));
-        GameObj::isOnline = false;
-        startMatch("local", 4);
-        c.open();
-        game.sound().clear();
-        if (c.touch) ASSERT_TRUE(game.tap(c.touch)) << "covered";
-        else game.tapAt(kBesideThePanels);
-        game.stepSeconds(0.7);
-        EXPECT_EQ(shownNow(), c.after);
-        if (!c.online) {
-            EXPECT_EQ(gc().totalPlayers, 4);
+        // By its button once; by its dim beside the panels and far out in a wide window's margin.
+        const std::vector<rt::Vec2> dims = c.touch ? std::vector<rt::Vec2>{kBesideThePanels}
+                                                   : std::vector<rt::Vec2>{kBesideThePanels, kInAWideWindowsMargin};
+        for (rt::Vec2 dimAt : dims) {
+            SCOPED_TRACE(std::string(c.overlay) + " by " + (c.touch ? c.touch : "its dim at x " + std::to_string(int(dimAt.x))));
+            GameObj::isOnline = false;
+            startMatch("local", 4);
+            c.open();
+            game.sound().clear();
+            if (c.touch) ASSERT_TRUE(game.tap(c.touch)) << "covered";
+            else game.tapAt(dimAt);
+            game.stepSeconds(0.7);
+            EXPECT_EQ(shownNow(), c.after);
+            if (!c.online) {
+                EXPECT_EQ(gc().totalPlayers, 4);
+            }
+            EXPECT_EQ(game.runtime().clock().timeScale(), 1.f);
+            EXPECT_EQ(game.runtime().screenName(), "LudoBoard");
+            const auto sounds = game.soundsPlayed();
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click"), 1);
         }
-        EXPECT_EQ(game.runtime().clock().timeScale(), 1.f);
-        EXPECT_EQ(game.runtime().screenName(), "LudoBoard");
-        const auto sounds = game.soundsPlayed();
-        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click"), 1);
     }
 }
 
