@@ -11,7 +11,6 @@
 #include "session/GameObj.h"
 #include "session/PlayerName.h"
 
-static_assert(PlayerName::kMaxLength == 14, "--help gives the length of a name");
 
 namespace {
 
@@ -75,10 +74,6 @@ std::string screenList(bool markDefault) {
     return out;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 const std::string& usageText() {
@@ -93,7 +88,7 @@ const std::string& usageText() {
            "                          (default: the one you chose last; also --color)\n"
            "  --name NAME             the next local player's name (once for each, in order; default: the\n"
            "                          names last typed); blanks at either end are dropped and it is cut\n"
-           "                          after 14 characters, as the name fields do\n"
+           "                          after " + std::to_string(PlayerName::kMaxLength) + " characters, as the name fields do\n"
            "  --size WxH              window or picture size in pixels (default: fits the display); a window\n"
            "                          is at least 270x480 and shrinks, keeping its shape, to fit the display\n"
            "  --overlay               show frame times, frames per second and memory from the start (F3)\n"
@@ -107,8 +102,10 @@ const std::string& usageText() {
            "  --screenshot FILE.png   write a PNG picture of the screen (with --headless: after --step; a screen\n"
            "                          but the splash is first reached as a player reaches it, through the\n"
            "                          splash and the selection screen, so it shows the banner ad)\n"
-           "  --texts FILE.json       with --headless --screenshot: also write every text of the picture, with\n"
-           "                          its font size in pixels, its box and its colour (for tools/text_check.py)\n"
+           "  --texts FILE.json       with --headless --screenshot: also write what the picture holds: every\n"
+           "                          text (its size in pixels, box, ink, colour, whether it was cut), every\n"
+           "                          picture and shape, the buttons and the banner (for tools/text_check.py\n"
+           "                          and tools/layout_check.py)\n"
            "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
            "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
            "  --lesson NAME           with --headless --screenshot: the board position of the tutorial's lesson\n"
@@ -203,7 +200,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             o.screenshot = v;
             if (o.screenshot.empty()) return refuse("--screenshot takes a file name");
             // The picture is always a PNG: another ending would name it wrongly.
-            if (!endsWith(lower(o.screenshot), ".png") || o.screenshot.size() <= 4)
+            if (!lower(o.screenshot).ends_with(".png") || o.screenshot.size() <= 4)
                 return refuse("--screenshot writes PNG only: give a file name ending in .png");
         } else if (a == "--texts") {
             const char* v = value("a file name");

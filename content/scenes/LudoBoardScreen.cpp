@@ -287,7 +287,7 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
         text(card.object(), st.count, "0", {60, 40}, {170, 150}, 120, palette::kInk);
     }
     // Shown after a match against the computer only, midway between the counters and the buttons.
-    text(o, "CountNote", "Each win counts every computer player beaten", {0, 300}, {780, 64}, 44, rt::Color::rgb(0x4A5370),
+    text(o, "CountNote", "Each win counts every computer player beaten", {0, 300}, {780, 64}, 44, palette::kQuiet,
          false);
 
     rt::Object& list = node(o, "WinnerList", {0, -60});

@@ -35,7 +35,7 @@ int rowNumber(const rt::Object* row) { return row && row->name().size() > 12 ? s
 // Shown, then scaled from 0 to 1 with an overshoot.
 rt::Tween& GameController::popIn(rt::Object& overlay, double seconds) {
     overlay.setActive(true);
-    if (overlay.localScale.x < rt::kPopInScale) overlay.localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
+    rt::startPopIn(overlay);
     return runtime().tweens().scale(overlay, 1.f, seconds).ease(rt::Ease::OutBack).unscaled();
 }
 

@@ -204,7 +204,7 @@ void GameSelectionController::ShowSelectedColorScheme() {
     show(backBtn, false);
     if (colorScheme) {
         colorScheme->setActive(true);
-        if (colorScheme->localScale.x < rt::kPopInScale) colorScheme->localScale = {rt::kPopInScale, rt::kPopInScale, rt::kPopInScale};
+        rt::startPopIn(*colorScheme);
         runtime().tweens().scale(*colorScheme, 1.f, 0.5).ease(rt::Ease::OutBack);
     }
     SelectedColor();
@@ -301,15 +301,13 @@ void GameSelectionController::ShowSoundSettting() {
     if (!isRunning) {
         if (AudioController::_instance) AudioController::_instance->PlayClickSound();
     }
-    auto* panel = SettingPanel ? SettingPanel->get<::SettingPanel>() : nullptr;
-    isRunning = true;
     if (isOpen) {
-        isOpen = false;
-        if (panel) panel->HideButtons();
-    } else {
-        isOpen = true;
-        if (panel) panel->ShowButtons();
+        closeSoundSettings();
+        return;
     }
+    isRunning = true;
+    isOpen = true;
+    if (auto* panel = SettingPanel ? SettingPanel->get<::SettingPanel>() : nullptr) panel->ShowButtons();
 }
 
 void GameSelectionController::closeSoundSettings() {

@@ -18,7 +18,8 @@ const char* tagOf(LogLevel level) {
 void Log::write(LogLevel level, const std::string& text) {
     LogLine line{level, text};
     if (sink_) sink_(line);
-    // The one place the program writes its diagnostics to standard error.
+    // Where the program writes its diagnostics to standard error (besides
+    // the command line's own "ludo: ..." lines for what it refuses).
     else if (!quiet_) std::fprintf(stderr, "%s %s\n", tagOf(level), text.c_str());
 }
 

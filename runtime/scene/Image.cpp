@@ -28,10 +28,10 @@ void Image::draw(Painter& p) {
 void Text::draw(Painter& p) {
     if (text.empty() && !style.caret) return;  // an empty field being edited still shows its caret
     TextStyle s = style;
-    float scale = object().worldScale().y;
-    s.size *= scale;
+    Vec3 world;
+    const Rect box = object().worldRect(world);
+    s.size *= world.y;
     if (s.size < 1) return;
-    const Rect box = object().worldRect();
     if (text.find('\n') == std::string::npos) {
         p.drawText(text, box, s);
         return;
@@ -55,8 +55,9 @@ void Panel::draw(Painter& p) {
         if (object().worldScale().x > 0) p.fillBackdrop(p.visibleArea(), fill);
         return;
     }
-    float scale = object().worldScale().x;
-    p.fillRect(object().worldRect(), fill, radius * scale);
+    Vec3 world;
+    const Rect box = object().worldRect(world);
+    p.fillRect(box, fill, radius * world.x);
 }
 
 }  // namespace rt

@@ -102,13 +102,8 @@ Vec3 parentScale(const Object& parent, bool aboveBackdrop) {
 }  // namespace
 
 Vec3 Object::position() const {
-    Vec3 p = localPosition;
-    bool backdrop = fadesWithParents;
-    for (const Object* o = parent_; o; o = o->parent_) {
-        const Vec3 k = parentScale(*o, backdrop);
-        p = {o->localPosition.x + p.x * k.x, o->localPosition.y + p.y * k.y, o->localPosition.z + p.z * k.z};
-        backdrop = backdrop || o->fadesWithParents;
-    }
+    Vec3 p, s;
+    worldTransform(p, s);
     return p;
 }
 
@@ -140,7 +135,12 @@ void Object::setPosition(Vec3 world) {
 }
 
 Rect Object::worldRect() const {
-    Vec3 p, s;
+    Vec3 s;
+    return worldRect(s);
+}
+
+Rect Object::worldRect(Vec3& s) const {
+    Vec3 p;
     worldTransform(p, s);
     float w = size.x * std::fabs(s.x), h = size.y * std::fabs(s.y);
     return {p.x - w / 2, p.y - h / 2, w, h};

@@ -70,6 +70,8 @@ public:
     float parentFade() const;
     // Screen rectangle of `size`, scaled.
     Rect worldRect() const;
+    // The same, with the world scale from the same walk up the parents.
+    Rect worldRect(Vec3& scale) const;
 
     template <class T, class... A>
     T& add(A&&... args) {
@@ -124,5 +126,10 @@ private:
 };
 
 inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+// Before a pop-in: a closed overlay starts from kPopInScale, one part way open keeps its scale.
+inline void startPopIn(Object& overlay) {
+    if (overlay.localScale.x < kPopInScale) overlay.localScale = {kPopInScale, kPopInScale, kPopInScale};
+}
 
 }  // namespace rt
