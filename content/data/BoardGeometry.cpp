@@ -22,8 +22,8 @@ Cell cellOf(int i) {
     if (i >= 65 && i <= 69) return {float(1 + (i - 65)), 7};
     if (i >= 74 && i <= 78) return {7, float(1 + (i - 74))};
     if (i >= 83 && i <= 87) return {float(13 - (i - 83)), 7};
-    if (isFinalBox(i)) {
-        const Point at = finishedSeating(seatOfFinalBox(i), 1).at[0];
+    if (rules::isFinalBox(i)) {
+        const Point at = finishedSeating(rules::seatOfSquare(i), 1).at[0];
         return {7 + at[0] / kCellUnits, 7 + at[1] / kCellUnits};
     }
     // Yards: four spots in each corner.
@@ -89,33 +89,6 @@ Seating finishedSeating(int seat, int n) {
         out.at.push_back({u[0] * d + v[0] * t, u[1] * d + v[1] * t + kPieceRise * s});
     }
     return out;
-}
-
-bool isStop(int i) { return i == 0 || i == 13 || i == 26 || i == 39 || i == 8 || i == 21 || i == 34 || i == 47; }
-
-bool isHomePath(int i) {
-    if (i >= 56 && i <= 60) return true;
-    if (i >= 65 && i <= 69) return true;
-    if (i >= 74 && i <= 78) return true;
-    if (i >= 83 && i <= 87) return true;
-    if (i >= 88 && i <= 91) return true;
-    if (i == 51 || (i >= 0 && i <= 3)) return true;
-    return (i >= 12 && i <= 16) || (i >= 25 && i <= 29) || (i >= 38 && i <= 42);
-}
-
-bool isYard(int i) {
-    return (i >= 52 && i <= 55) || (i >= 61 && i <= 64) || (i >= 70 && i <= 73) || (i >= 79 && i <= 82);
-}
-
-bool isFinalBox(int i) { return i >= 88 && i <= 91; }
-
-SeatSquares seatSquares(int seat) {
-    switch (seat) {
-        case 1: return {0, 56, 88, 52};
-        case 2: return {13, 65, 89, 61};
-        case 3: return {26, 74, 90, 70};
-        default: return {39, 83, 91, 79};
-    }
 }
 
 }  // namespace board

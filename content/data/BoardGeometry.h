@@ -1,14 +1,14 @@
 #pragma once
 // Where each square of the board lies: a 15 x 15 grid, column 0 at the left,
-// row 0 at the top, travel clockwise. Indices: 0-51 track, 52-55 / 61-64 /
-// 70-73 / 79-82 yards of seats 1-4, 56-60 / 65-69 / 74-78 / 83-87 home
-// columns, 88-91 final boxes of seats 1-4.
+// row 0 at the top, travel clockwise. What each index is (track, yard, home
+// column, final box) is the rules' (rules/Board.h).
 #include <array>
 #include <vector>
 
+#include "rules/Board.h"
+
 namespace board {
 
-constexpr int kSquares = 92;
 constexpr float kCellUnits = 48;  // one cell in board units
 
 struct Cell {
@@ -41,21 +41,5 @@ struct Seating {
     std::vector<Point> at;
 };
 Seating finishedSeating(int seat, int n);
-
-// Safe squares: the four start squares and the four stars.
-bool isStop(int square);
-// Squares the computer treats as the way home (home columns, final boxes
-// and the track squares from which a piece enters its column).
-bool isHomePath(int square);
-bool isYard(int square);
-bool isFinalBox(int square);
-// The seat (1..4) whose final box `square` is.
-inline int seatOfFinalBox(int square) { return square - 87; }
-
-struct SeatSquares {
-    int startAt, finalHomeStartAt, finalHomeAt, firstYard;
-};
-// Seat 1..4.
-SeatSquares seatSquares(int seat);
 
 }  // namespace board

@@ -49,16 +49,8 @@ struct Check {
     }
 };
 
-// The square a seat's piece stands on at a score, by the pieces' own path rule.
-int squareOf(int seat, int score) {
-    const board::SeatSquares sq = board::seatSquares(seat);
-    if (score == kYard) return sq.firstYard;
-    PlayerController path;
-    path.startAt = sq.startAt;
-    path.finalHomeStartAt = sq.finalHomeStartAt;
-    path.finalHomeAt = sq.finalHomeAt;
-    return path.squareAtScore(score);
-}
+// The square a seat's piece stands on at a score (in the yard: its first yard square).
+int squareOf(int seat, int score) { return score == kYard ? rules::yardSquare(seat, 0) : rules::squareAtScore(seat, score); }
 
 // The lesson, or the reason it is refused.
 std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen, std::string& why) {
@@ -161,7 +153,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
         for (int score : l.scores[size_t(seat - 1)])
             if (score != kYard && score <= 50) seatsOn[squareOf(seat, score)].insert(seat);
     for (const auto& [square, seats] : seatsOn) {
-        if (seats.size() < 2 || board::isStop(square)) continue;
+        if (seats.size() < 2 || rules::isSafe(square)) continue;
         const bool theCapture = l.captured && seats.size() == 2 && seats.count(l.marked) && seats.count(l.captured->seat) &&
                                 squareOf(l.captured->seat, l.scores[size_t(l.captured->seat - 1)][size_t(l.captured->piece)]) == square;
         if (!theCapture) check.refuse("two seats share square " + std::to_string(square) + ", which is not safe");
@@ -169,7 +161,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     if (l.captured) {
         const int score = l.scores[size_t(l.captured->seat - 1)][size_t(l.captured->piece)];
         const int square = score == kYard || score > 50 ? -1 : squareOf(l.captured->seat, score);
-        if (square < 0 || board::isStop(square) || !seatsOn[square].count(l.marked))
+        if (square < 0 || rules::isSafe(square) || !seatsOn[square].count(l.marked))
             check.refuse("the captured piece stands on no square of the track where the marked seat's piece caught it");
     }
 

@@ -87,18 +87,18 @@ void buildBoard(rt::Object& root, GameController& gc) {
     }
 
     rt::Object& tiles = node(boardObj, "Tiles", {0, 0});
-    for (int i = 0; i < board::kSquares; ++i) {
+    for (int i = 0; i < rules::kSquares; ++i) {
         auto pos = board::unitsOf(board::cellOf(i));
         rt::Object& t = node(tiles, "Tile" + std::to_string(i), {pos[0], pos[1]}, {48, 48});
         auto& tc = t.add<TileController>();
-        tc.isStop = board::isStop(i);
-        tc.isHomePath = board::isHomePath(i);
-        tc.isHome = board::isYard(i);
-        tc.isFinalBox = board::isFinalBox(i);
+        tc.isStop = rules::isSafe(i);
+        tc.isHomePath = rules::isHomePath(i);
+        tc.isHome = rules::isYard(i);
+        tc.isFinalBox = rules::isFinalBox(i);
         if (tc.isFinalBox) {
             // Finished pieces stand apart in their seat's triangle, each in sight.
             for (int n = 1; n <= 4; ++n) {
-                board::Seating seats = board::finishedSeating(board::seatOfFinalBox(i), n);
+                board::Seating seats = board::finishedSeating(rules::seatOfSquare(i), n);
                 TileController::Seating& s = tc.seating.emplace_back();
                 s.scale = seats.scale;
                 for (const board::Point& p : seats.at) s.at.push_back({p[0] - pos[0], p[1] - pos[1]});
@@ -116,10 +116,9 @@ void buildBoard(rt::Object& root, GameController& gc) {
 
     rt::Object& pieces = node(boardObj, "Pieces", {0, 0});
     for (int seat = 1; seat <= 4; ++seat) {
-        board::SeatSquares sq = board::seatSquares(seat);
         auto& list = gc.piecesOfSeat(seat);
         for (int n = 0; n < 4; ++n) {
-            int yard = sq.firstYard + n;
+            int yard = rules::yardSquare(seat, n);
             auto pos = board::unitsOf(board::cellOf(yard));
             std::string name = GameObj::COLORS[size_t(seat - 1)] + "_" + std::to_string(n + 1);
             rt::Object& piece = node(pieces, name, {pos[0], pos[1]}, {44, 44});
@@ -130,9 +129,9 @@ void buildBoard(rt::Object& root, GameController& gc) {
             pc.pieceNumber = n;
             pc.color = GameObj::COLORS[size_t(seat - 1)];
             pc.homeAt = pc.boardPoint = yard;
-            pc.startAt = sq.startAt;
-            pc.finalHomeStartAt = sq.finalHomeStartAt;
-            pc.finalHomeAt = sq.finalHomeAt;
+            pc.startAt = rules::startSquare(seat);
+            pc.finalHomeStartAt = rules::columnStart(seat);
+            pc.finalHomeAt = rules::finalBox(seat);
             piece.setActive(false);
             list.push_back(&piece);
         }

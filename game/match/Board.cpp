@@ -7,6 +7,7 @@
 #include "match/GenericAlgorithm.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Rules.h"
 #include "services/ads/AdsController.h"
 
 namespace {
@@ -15,6 +16,9 @@ const std::vector<std::vector<int>> kUpwardTiles = {
     {51, 0, 1, 2, 3, 4}, {50, 56, 57, 58, 59, 60, 88}, {5, 69, 17}, {6, 68, 16}, {7, 67, 15},
     {8, 66, 14},         {9, 65, 13},                  {10, 11, 12}, {18, 19, 20, 21, 22, 23},
 };
+// The column next to the right arm's end is listed twice (rows 6 and 8), so it
+// is put in order twice in every pass, the second time after the outer end:
+// the order the pieces have always been drawn in.
 const std::vector<std::vector<int>> kDownwardTiles = {
     {24, 74, 75, 76, 77, 78, 90}, {25, 26, 27, 28, 29, 30}, {31, 87, 43}, {32, 86, 42}, {33, 85, 41},
     {34, 84, 40},                 {35, 83, 39},             {36, 37, 38}, {35, 83, 39}, {44, 45, 46, 47, 48, 49},
@@ -101,6 +105,56 @@ int GameController::GetCurrentPlayerNumber() const {
 }
 
 int GameController::seatOfColour(const std::string& colour) { return GameObj::GetColorIndex(colour) + 1; }
+
+std::vector<int> GameController::seatsInPlay(int numOfPlayer) {
+    const rules::TurnOrder order = rules::turnOrder(numOfPlayer);
+    return {order.seat.begin(), order.seat.begin() + order.count};
+}
+
+rules::MatchState GameController::matchState() const {
+    if (!cached_) cacheComponents();
+    rules::MatchState s;
+    s.computerMatch = isComputer;
+    s.seats = int8_t(numOfPlayer);
+    s.turn = int8_t(currentTurn);
+    s.value = int8_t(diceNum);
+    s.playing = int8_t(totalPlayers);
+    s.over = gameOver_;
+    for (int seat = 1; seat <= rules::kSeats; ++seat) {
+        rules::SeatState& st = s.seatOf(seat);
+        const int t = rules::turnOfSeat(numOfPlayer, seat);
+        st.kind = isComputer && t > 0 ? rules::SeatKind::Computer : rules::SeatKind::Human;
+        // A seat taken out of a local match has its display hidden.
+        st.removed = t >= 0 && !isComputer && size_t(seat) <= bgHubs.size() && !bgHubs[size_t(seat - 1)]->activeSelf();
+        const auto& pieces = pieceCtl_[seat - 1];
+        for (size_t n = 0; n < pieces.size() && n < st.pieces.size(); ++n) {
+            st.pieces[n].score = int8_t(pieces[n]->score);
+            st.pieces[n].out = pieces[n]->activated;
+        }
+        if (!pieces.empty()) st.rolls = pieces[0]->playerTotalMoves;
+    }
+    // Each square lists its pieces in the order they arrived.
+    uint32_t stamp = 0;
+    for (const TileController* square : tileCtl_)
+        for (const PlayerController* p : square->listOfPlayer)
+            s.seatOf(p->playerNumber).pieces[size_t(p->pieceNumber)].arrival = ++stamp;
+    s.arrivals = stamp;
+    for (const GameObj::player& w : winnerList)
+        for (int t = 0; t < numOfPlayer && size_t(t) < GameObj::playerData.size(); ++t)
+            if (GameObj::playerData[size_t(t)].Color == w.Color && s.ranked < rules::kSeats) s.ranking[size_t(s.ranked++)] = int8_t(t);
+    s.random = rules::DiceRandom(runtime().random().state());
+    s.turns = turnsPrepared_;
+    s.moves = movesStarted_;
+    s.captures = capturesMade_;
+    return s;
+}
+
+PlayerController* GameController::pieceOf(rules::PieceId id) const {
+    if (!id.valid()) return nullptr;
+    if (!cached_) cacheComponents();
+    const auto& pieces = pieceCtl_[id.seat - 1];
+    return size_t(id.piece) < pieces.size() ? pieces[size_t(id.piece)] : nullptr;
+}
 
 std::vector<PlayerController*>& GameController::piecesToChangeOn(int square) {
     changedSquares_.push_back(size_t(square));

@@ -1,45 +1,32 @@
-// A computer seat's move: which piece, then the move itself.
+// A computer seat's move: which piece, then the move itself. The rules choose;
+// this file walks the answer.
 #include "match/GameController.h"
 #include "match/GenericAlgorithm.h"
 #include "match/PlayerController.h"
+#include "rules/Rules.h"
 
 int GameController::SelectPieceViaGA(const std::string& color) {
-    std::vector<PlayerController*> candidates;
-    for (PlayerController* p : seatPieces(color))
-        if (p->activated && !p->atFinalHome && p->score + diceNum <= 56) candidates.push_back(p);
-    if (candidates.empty()) return 0;
-    if (candidates.size() == 1) return candidates[0]->pieceNumber;
-    genericAlgo->initGenericAlgorithm(candidates);
+    const int turn = rules::turnOfSeat(numOfPlayer, seatOfColour(color));
+    const rules::Candidates candidates = rules::computerCandidates(matchState(), turn, diceNum);
+    if (candidates.count == 0) return 0;
+    if (candidates.count == 1) return candidates.piece[0];
+    std::vector<PlayerController*> pieces;
+    for (int i = 0; i < candidates.count; ++i) pieces.push_back(seatPieces(color)[size_t(candidates.piece[size_t(i)])]);
+    genericAlgo->initGenericAlgorithm(pieces);
     return genericAlgo->getBestPlayerPieceToMove();
 }
 
 bool GameController::movePlayerViaComputer(int pieceNum, int number, const std::string& color) {
-    const std::vector<PlayerController*>& pieces = seatPieces(color);
-    if (number == 6) {
-        for (PlayerController* p : pieces) {
-            if (!p->activated) {
-                // A six always brings out the first piece still in the yard.
-                if (observer) observer->onMoveStarted(*p);
-                setPlayerToOrigin(p);
-                return true;
-            }
-        }
-    }
-    bool anyOut = false, anyCanMove = false;
-    for (PlayerController* p : pieces) {
-        anyOut = anyOut || p->activated;
-        anyCanMove = anyCanMove || (p->activated && p->score + number <= 56);
-    }
-    if (!anyOut || (number != 6 && !anyCanMove)) {
+    const int turn = rules::turnOfSeat(numOfPlayer, seatOfColour(color));
+    const rules::Move move = rules::computerMove(matchState(), turn, pieceNum, number);
+    PlayerController* piece = move.kind == rules::MoveKind::Pass ? nullptr : seatPieces(color)[size_t(move.piece)];
+    if (!piece) {
         playerAnimationCompleted(nullptr);
         return true;
     }
-    PlayerController* chosen = pieceNum >= 0 && size_t(pieceNum) < pieces.size() ? pieces[size_t(pieceNum)] : nullptr;
-    if (chosen && chosen->activated && chosen->score + number <= 56) {
-        if (observer) observer->onMoveStarted(*chosen);
-        calculatePlayerScore(chosen, 1);
-    } else {
-        playerAnimationCompleted(nullptr);
-    }
+    ++movesStarted_;
+    if (observer) observer->onMoveStarted(*piece);
+    if (move.kind == rules::MoveKind::Enter) setPlayerToOrigin(piece);
+    else calculatePlayerScore(piece, 1);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "match/ContentEdits.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "rules/Rules.h"
 #include "scene/Image.h"
 #include "services/ads/AdsController.h"
 
@@ -21,21 +22,22 @@ bool GameController::checkForWin(PlayerController* player) {
 
 void GameController::completeRanking() {
     GameObj::setPlayerData();
-    for (int t = 0; t < numOfPlayer; ++t) {
-        const GameObj::player& entry = GameObj::playerData[size_t(t)];
-        bool listed = false;
-        for (const auto& w : winnerList) listed = listed || w.Color == entry.Color;
-        if (!listed) winnerList.push_back(entry);
-    }
+    rules::MatchState state = matchState();
+    const int ranked = state.ranked;
+    rules::completeRanking(state);
+    for (int r = ranked; r < state.ranked; ++r) winnerList.push_back(GameObj::playerData[size_t(state.ranking[size_t(r)])]);
 }
 
 bool GameController::CheckForPlayerWin(bool isCompPlayer) {
-    bool allHome = true;
-    for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) allHome = allHome && p->atFinalHome;
-    if (isCompPlayer) return allHome;
-    if (!allHome) return false;
-    --totalPlayers;
     GameObj::setPlayerData();
+    rules::MatchState state = matchState();
+    state.computerMatch = isCompPlayer;
+    const int ranked = state.ranked;
+    const bool over = rules::recordFinish(state);
+    // Against the computer nothing is recorded: the first seat home ends the match.
+    if (isCompPlayer) return over;
+    if (state.ranked == ranked) return false;  // not finished
+    totalPlayers = state.playing;
     winnerList.push_back(GameObj::playerData[size_t(currentTurn)]);
     int seat = seatOfColour(playerColor[size_t(currentTurn)]);
     if (WinnerTrophy)
@@ -44,7 +46,7 @@ bool GameController::CheckForPlayerWin(bool isCompPlayer) {
             setPicture(badge, pick(winTrophy, int(winnerList.size()) - 1));
         }
     if (GameObj::isOnline && GameObj::isLocal) GameObj::winCount += totalPlayers + 1;
-    if (totalPlayers != 1) return false;
+    if (!over) return false;
     completeRanking();
     return true;
 }
@@ -121,9 +123,7 @@ void GameController::ShowGameOverScreen() {
         compLose->setActive(true);
         list->setActive(false);
         setText(ribbon, "Text", "Congratulations!");
-        bool homeAll = true;
-        for (PlayerController* p : seatPieces(playerColor[0])) homeAll = homeAll && p->atFinalHome;
-        if (homeAll) {
+        if (rules::seatHome(matchState(), rules::seatOfTurn(numOfPlayer, 0))) {
             setText(ribbon, "Text", "Winner");
         } else {
             GameObj::loseCount += 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/Picture.h"
+#include "rules/MatchState.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
 #include "session/GameObj.h"
@@ -109,6 +110,9 @@ public:
     static int seatOfColour(const std::string& colour);
     // The seats in play for a seat count, in turn order (two seats: 1 and 3).
     static std::vector<int> seatsInPlay(int numOfPlayer);
+    // The match as the rules see it, read from the board as it stands: every
+    // decision of the match is the rules' answer on this value.
+    rules::MatchState matchState() const;
 
     // Set-up (MatchSetup.cpp)
     void initPlayers();
@@ -212,6 +216,10 @@ public:
 
 private:
     void stepBack();
+    // The piece of a seat by the rules' name for it.
+    PlayerController* pieceOf(rules::PieceId id) const;
+    // Turns, moves and captures so far, for the match as the rules see it.
+    int32_t turnsPrepared_ = 0, movesStarted_ = 0, capturesMade_ = 0;
     // Appends the seats not yet ranked, in turn order (the end of a local match).
     void completeRanking();
     void takeSeatOff(int pNum, bool passTurn);

@@ -7,17 +7,12 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Rules.h"
 #include "scene/Image.h"
 
 using content_edits::makeTransparent;
 using content_edits::pick;
 using content_edits::setPicture;
-
-std::vector<int> GameController::seatsInPlay(int numOfPlayer) {
-    if (numOfPlayer == 2) return {1, 3};
-    if (numOfPlayer == 3) return {1, 2, 3};
-    return {1, 2, 3, 4};
-}
 
 namespace {
 
@@ -27,11 +22,7 @@ void setLabel(rt::Object* names, int seat, const std::string& text) {
 
 }  // namespace
 
-int GameController::turnOfSeat(int seat) const {
-    std::vector<int> seats = seatsInPlay(numOfPlayer);
-    auto at = std::find(seats.begin(), seats.end(), seat);
-    return at == seats.end() ? -1 : int(at - seats.begin());
-}
+int GameController::turnOfSeat(int seat) const { return rules::turnOfSeat(numOfPlayer, seat); }
 
 void GameController::colourSeat(int s, int colour) {
     setPicture(Layout->child("layout" + std::to_string(s + 1)), pick(layout, colour));
@@ -70,7 +61,7 @@ void GameController::onScreenLoaded() {
 }
 
 void GameController::initPlayers() {
-    if (numOfPlayer < 2 || numOfPlayer > 4) {
+    if (!rules::validSeatCount(numOfPlayer)) {
         // The lay-outs' tables have rows for two to four seats only: with any
         // other count the board stays empty and no turn order exists.
         runtime().log().warning("match: cannot lay out " + std::to_string(numOfPlayer) + " seats; no turn can begin");
@@ -109,7 +100,7 @@ void GameController::setLudoBoardForCompMode() {
     if (c < 0) c = 0;  // a colour the store should not hold: keep the board unturned
     playColor.assign(size_t(numOfPlayer), std::string());
     for (int s = 0; s < 4; ++s) {
-        int shown = (c + s) % 4;
+        int shown = rules::turnedColour(c, s);
         colourSeat(s, shown);
         bgHubs[size_t(s)]->get<BGHudController>()->SetHudImage(shown);
         int t = turnOfSeat(s + 1);
@@ -147,7 +138,7 @@ void GameController::setOnlinePlayers() {
     playColor.assign(size_t(std::max(0, numOfPlayer)), std::string());
     int c = std::max(0, GameObj::GetColorIndex(GameObj::SelectedColor));
     for (int s = 0; s < 4; ++s) {
-        int shown = (s + c) % 4;
+        int shown = rules::turnedColour(c, s);
         colourSeat(s, shown);
         int t = turnOfSeat(s + 1);
         if (t < 0 || size_t(t) >= playColor.size()) continue;

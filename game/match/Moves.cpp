@@ -8,6 +8,7 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Rules.h"
 #include "scene/Image.h"
 
 namespace {
@@ -15,11 +16,10 @@ AudioController* audio() { return AudioController::_instance; }
 }  // namespace
 
 void GameController::movePlayerViaPlayer() {
+    const std::vector<PlayerController*>& pieces = seatPieces(playerColor[size_t(currentTurn)]);
+    const rules::Candidates candidates = rules::movablePieces(matchState(), currentTurn, diceNum);
     std::vector<PlayerController*> movable;
-    for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) {
-        bool candidate = diceNum == 6 ? (!p->activated || p->score + 6 <= 56) : (p->activated && p->score + diceNum <= 56);
-        if (candidate) movable.push_back(p);
-    }
+    for (int i = 0; i < candidates.count; ++i) movable.push_back(pieces[size_t(candidates.piece[size_t(i)])]);
     if (movable.empty()) {
         playerAnimationCompleted(nullptr);
     } else if (movable.size() == 1) {
@@ -30,9 +30,13 @@ void GameController::movePlayerViaPlayer() {
 }
 
 bool GameController::checkAutomaticMove(const std::vector<PlayerController*>& movable) {
+    if (movable.empty()) return false;
+    rules::Candidates candidates;
     for (PlayerController* p : movable)
-        if (p->boardPoint != movable[0]->boardPoint) return false;
-    moveOriginalPlayer(movable[0]);
+        if (candidates.count < rules::kPiecesPerSeat) candidates.piece[size_t(candidates.count++)] = int8_t(p->pieceNumber);
+    const int piece = rules::automaticPiece(matchState(), currentTurn, candidates);
+    if (piece < 0) return false;
+    moveOriginalPlayer(seatPieces(playerColor[size_t(currentTurn)])[size_t(piece)]);
     return true;
 }
 
@@ -54,6 +58,7 @@ void GameController::onPlayerClicked(rt::Object* player) {
 
 void GameController::moveOriginalPlayer(PlayerController* player) {
     deactiveAllPlayers();
+    ++movesStarted_;
     if (observer) observer->onMoveStarted(*player);
     if (player->activated) calculatePlayerScore(player, 1);
     else setPlayerToOrigin(player);
@@ -82,7 +87,7 @@ void GameController::setPlayerToOrigin(PlayerController* player) {
     moving_ = true;
     player->activated = true;
     PlayerController* entry = playerToRemoveFromTile(player);
-    player->boardPoint = player->startAt;
+    player->boardPoint = rules::startSquare(player->playerNumber);
     if (entry) piecesToChangeOn(player->startAt).push_back(entry);
     if (audio()) audio()->PlayActiveSound();
     playAnimationToOrigin(player);
@@ -91,7 +96,7 @@ void GameController::setPlayerToOrigin(PlayerController* player) {
 void GameController::playAnimationToOrigin(PlayerController* player) {
     runtime()
         .tweens()
-        .move(player->object(), squareAt(player->startAt), 0.3)
+        .move(player->object(), squareAt(player->boardPoint), 0.3)
         .onComplete([this, player] { playerAnimationCompleted(player); });
 }
 
@@ -101,7 +106,7 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
         // The safe chime belongs to the track's safe squares: a walk that ends in
         // the home column is safe anyway, and taking its index modulo 52 would
         // chime for some seats' columns and not others.
-        if (player->boardPoint < 52 && tile(player->boardPoint).isStop && audio()) audio()->PlaySafeSound();
+        if (rules::isSafe(player->boardPoint) && audio()) audio()->PlaySafeSound();
         playerAnimationCompleted(player);
         return;
     }
@@ -110,8 +115,8 @@ void GameController::calculatePlayerScore(PlayerController* player, int k) {
     CheckTilesContainsMorePlayer();
     PlayerController* entry = playerToRemoveFromTile(player);
     int prev = player->boardPoint;
-    if (player->score >= 51) player->isAtFinalPath = true;
-    if (player->score == 56) player->atFinalHome = true;
+    if (player->score >= rules::kFirstColumnScore) player->isAtFinalPath = true;
+    if (player->score == rules::kHomeScore) player->atFinalHome = true;
     player->boardPoint = player->squareAtScore(player->score);
     if (entry) piecesToChangeOn(player->boardPoint).push_back(entry);
     if (observer) observer->onStep(*player);
@@ -179,6 +184,8 @@ void GameController::CheckTilesContainsMorePlayer() {
             list[0]->object().localScale = {1, 1, 1};
             continue;
         }
+        // The spacing is 15 / n in whole numbers (7, 5, 3, 3 for two to five
+        // pieces): uneven, and how shared squares have always looked.
         const float a = float(15 / int(n)) * boardUnit;
         const float s = 1.f / float(n) + 0.3f;
         for (size_t k = 0; k < n; ++k) {
@@ -238,28 +245,32 @@ void GameController::showStackCounts() {
     stacksShown_ = stacks_;
 }
 
-void GameController::stepBack() { currentTurn = (currentTurn - 1) % numOfPlayer; }
+void GameController::stepBack() {
+    rules::MatchState state = matchState();
+    rules::stepBack(state);
+    currentTurn = state.turn;
+}
 
 void GameController::playerAnimationCompleted(PlayerController* player) {
     moving_ = false;
     if (player) {
         CheckTilesContainsMorePlayer();
         CheckUpwardDownwardTiles();
-        if (checkForWin(player)) {
+        // The rules decide how the move closes; the board shows it.
+        const rules::Closing closing = rules::closingOf(matchState(), {int8_t(player->playerNumber), int8_t(player->pieceNumber)});
+        if (closing.finished && checkForWin(player)) {
             if (CheckForPlayerWin(isComputer)) {
                 ShowGameOverScreen();
                 return;
             }
-            bool stillOnTheWay = false;
-            for (PlayerController* p : seatPieces(player->color)) stillOnTheWay = stillOnTheWay || !p->atFinalHome;
-            if (stillOnTheWay) stepBack();
-        } else if (checkPlayerKillOtherPlayer(player)) {
+            if (closing.again) stepBack();
+        } else if (closing.captured.valid() && checkPlayerKillOtherPlayer(player)) {
             // The square lost its victim: the capturer stands alone in the middle,
             // or beside a piece that was not taken (a square of three pieces).
             CheckTilesContainsMorePlayer();
             stepBack();
             return;
-        } else if (diceNum == 6) {
+        } else if (closing.again) {
             stepBack();
         }
     }
@@ -276,12 +287,13 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
 }
 
 bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
-    TileController& square = tile(p->boardPoint);
-    if (square.listOfPlayer.size() < 2 || square.isStop) return false;
-    for (auto it = square.listOfPlayer.begin(); it != square.listOfPlayer.end(); ++it) {
-        PlayerController* victim = *it;
-        if (victim->playerNumber == p->playerNumber) continue;
-        piecesToChangeOn(p->boardPoint).erase(it);
+    PlayerController* victim = pieceOf(rules::captureBy(matchState(), {int8_t(p->playerNumber), int8_t(p->pieceNumber)}));
+    if (!victim) return false;
+    std::vector<PlayerController*>& list = piecesToChangeOn(p->boardPoint);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it != victim) continue;
+        list.erase(it);
+        ++capturesMade_;
         if (audio()) audio()->PlayKillSound();
         playEffect(burst, squareAt(p->boardPoint), {1, 1, 1, 1});
         walkingBack_.push_back(victim);
@@ -295,7 +307,7 @@ bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
 void GameController::playAnimationBackToHome(PlayerController* q) {
     auto& tw = runtime().tweens();
     if (q->score >= 1) {
-        q->boardPoint = q->boardPoint - 1 < 0 ? 51 : q->boardPoint - 1;
+        q->boardPoint = rules::trackBefore(q->boardPoint);
         q->score -= 1;
         tw.move(q->object(), squareAt(q->boardPoint), 0.05).onComplete([this, q] { playAnimationBackToHome(q); });
         return;

@@ -8,6 +8,7 @@
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "rules/Rules.h"
 #include "scene/Button.h"
 #include "scene/FrameAnimator.h"
 
@@ -177,15 +178,15 @@ void GameController::takeSeatOff(int pNum, bool passTurn) {
     setText(playerNames, "Player" + std::to_string(pNum) + "Text", "");
     PlayerToRemoveFromBoard(piecesOfSeat(pNum));
     if (!passTurn || totalPlayers <= 1) return;  // the caller hands the turn on, or the match ends
-    bool onTheWay = false;
-    for (PlayerController* p : seatPieces(GameObj::COLORS[size_t(pNum - 1)])) onTheWay = onTheWay || !p->atFinalHome;
-    if (currentTurn == pNum - 1 && onTheWay) {
+    if (rules::removalPassesTurn(matchState(), pNum - 1)) {
         // The seat to move is gone: its turn passes on at once, and the turn
         // that was waiting for it is not prepared a second time.
         cancelInvoke("setDice");
         cancelInvoke("DiceAnimation");
         deactiveAllPlayers();
-        currentTurn = (currentTurn + 1) % numOfPlayer;
+        rules::MatchState state = matchState();
+        rules::nextSeat(state);
+        currentTurn = state.turn;
         setDice();
     }
 }

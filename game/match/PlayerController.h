@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/Board.h"
 #include "scene/Component.h"
 
 class GameController;
@@ -29,11 +30,7 @@ public:
     // The path rule: the square this piece stands on at `score` once out of
     // its yard (0..50 the track from its start square, 51..55 its home
     // column, 56 its final box).
-    int squareAtScore(int s) const {
-        if (s <= 50) return (startAt + s) % 52;
-        if (s <= 55) return finalHomeStartAt + s - 51;
-        return finalHomeAt;
-    }
+    int squareAtScore(int s) const { return rules::squareAtScore(playerNumber, s); }
     // Where the path rule puts this piece now: its yard square until it is out.
     int expectedSquare() const { return activated ? squareAtScore(score) : homeAt; }
 

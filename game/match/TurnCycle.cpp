@@ -1,7 +1,5 @@
 // The rhythm of a match: marking the seat to move, drawing its value, the
 // roll, and handing the value to the move logic.
-#include <cstdlib>
-
 #include "core/Runtime.h"
 #include "match/BGHudController.h"
 #include "match/DiceController.h"
@@ -9,6 +7,7 @@
 #include "match/GenericAlgorithm.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Rules.h"
 #include "scene/Image.h"
 
 DiceController& GameController::diceOf(int seat) const { return *dices[size_t(seat - 1)]->get<DiceController>(); }
@@ -44,15 +43,15 @@ void GameController::setDice() {
             die.setIdleAnimation(diceNum - 1);
         }
     } else {
-        bool allHome = true;
-        for (PlayerController* p : seatPieces(playerColor[size_t(currentTurn)])) allHome = allHome && p->atFinalHome;
-        if (!bgHubs[size_t(n - 1)]->activeSelf() || allHome) {
+        if (rules::sitsOut(matchState(), currentTurn)) {  // removed, or all its pieces home
             if (++skipsInARow_ > numOfPlayer) {
                 // Every seat is out of play; no turn can begin.
                 runtime().log().warning("match: no seat left to take a turn");
                 return;
             }
-            currentTurn = (currentTurn + 1) % numOfPlayer;
+            rules::MatchState next = matchState();
+            rules::nextSeat(next);
+            currentTurn = next.turn;
             if (GameObj::isOnline && currentTurn == 0) GameObj::isLocal = true;
             setDice();
             return;
@@ -62,14 +61,18 @@ void GameController::setDice() {
         die.object().setActive(true);
         die.setIdleAnimation(diceNum - 1);
     }
+    ++turnsPrepared_;
     if (observer) observer->onTurnPrepared(currentTurn);
     if (GameObj::isOnline && !GameObj::isLocal) return;
 
-    diceArray = {1, 2, 3, 4, 5, 6};
-    checkForRandomDiceNumber(currentTurn);
-    if (diceArray.empty()) diceArray = {1, 2, 3, 4, 5, 6};  // never leave the draw without a value
-    if (!isTestMode) diceNum = diceArray[size_t(runtime().random().range(0, int(diceArray.size())))];
-    if (checkPlayerToMove()) diceNum = 6;
+    // The draw is the rules' (the exclusion, the generator, the forced six):
+    // the board takes the value, the seat's counter and the generator back.
+    rules::MatchState state = matchState();
+    rules::DieValues considered;
+    diceNum = rules::drawValue(state, isTestMode, &considered);
+    diceArray.assign(considered.value.begin(), considered.value.begin() + considered.count);
+    seatPieces(playerColor[size_t(currentTurn)])[0]->playerTotalMoves = state.seatOf(n).rolls;
+    runtime().random().setState(state.random.state());
 }
 
 std::vector<PlayerController*>& GameController::sortArray(std::vector<PlayerController*>& list) {
@@ -80,32 +83,18 @@ std::vector<PlayerController*>& GameController::sortArray(std::vector<PlayerCont
 }
 
 void GameController::checkForRandomDiceNumber(int curr_turn) {
-    std::vector<PlayerController*> out;
-    for (PlayerController* p : seatPieces(playerColor[size_t(curr_turn)]))
-        if (p->activated) out.push_back(p);
-    sortArray(out);
-    for (size_t i = 0; i < out.size(); ++i) {
-        for (size_t j = i + 1; j < out.size(); ++j) {
-            int si = out[i]->score, sj = out[j]->score;
-            int diff = std::abs(si - sj);
-            if (diff > 6 || si > 50 || sj > 50) continue;
-            if (tile(out[j]->boardPoint).isStop) continue;
-            std::erase(diceArray, diff);
-        }
-    }
+    rules::DieValues allowed = rules::DieValues::all();
+    rules::removeOwnLandings(matchState(), curr_turn, allowed);
+    std::erase_if(diceArray, [&](int v) { return !allowed.has(v); });
 }
 
 bool GameController::checkPlayerToMove() {
     const std::vector<PlayerController*>& pieces = seatPieces(playerColor[size_t(currentTurn)]);
-    int& c = pieces[0]->playerTotalMoves;
-    bool anyOut = false;
-    for (PlayerController* p : pieces) anyOut = anyOut || p->activated;
-    if (anyOut || c < 7) {
-        ++c;
-        return false;
-    }
-    c = 0;
-    return true;
+    rules::MatchState state = matchState();
+    rules::SeatState& seat = state.seatOf(seatOfColour(playerColor[size_t(currentTurn)]));
+    const bool forced = rules::countRoll(seat);
+    pieces[0]->playerTotalMoves = seat.rolls;
+    return forced;
 }
 
 void GameController::DiceAnimation() {
@@ -133,7 +122,7 @@ void GameController::onDiceClicked() {
 
 void GameController::turn() {
     if (currentTurn < 0 || currentTurn >= numOfPlayer) currentTurn = 0;
-    if (!isComputer || currentTurn == 0) {
+    if (!rules::computerToMove(matchState())) {
         movePlayerViaPlayer();
         return;
     }
@@ -143,6 +132,8 @@ void GameController::turn() {
 }
 
 void GameController::changePlayer() {
-    currentTurn = (currentTurn + 1) % numOfPlayer;
+    rules::MatchState state = matchState();
+    rules::nextSeat(state);
+    currentTurn = state.turn;
     invoke("setDice", 1.0);
 }

@@ -2,6 +2,8 @@
 // The one source of chance. Its own integer mapping (not <random>'s
 // distributions, which differ between standard libraries) keeps a seed
 // reproducible on every platform the game builds for.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace rt {
@@ -16,6 +18,11 @@ public:
     // Uniform in [0, 1).
     float value();
     uint64_t seed() const { return seed_; }
+    // Where the sequence stands: a match keeps it so that it can go on with the same numbers.
+    std::array<uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void setState(const std::array<uint64_t, 4>& s) {
+        for (int i = 0; i < 4; ++i) s_[i] = s[std::size_t(i)];
+    }
 
 private:
     uint64_t next();
