@@ -412,8 +412,10 @@ std::string MatchResult::toJson() const {
     j["turns"] = turns;
     j["moves"] = moves;
     j["captures"] = captures;
-    j["frames"] = frames;
-    j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
+    if (animated) {
+        j["frames"] = frames;
+        j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
+    }
     if (left) j["left"] = true;
     if (chaosActions) j["chaos_actions"] = chaosActions;
     if (!ok) {

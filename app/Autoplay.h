@@ -38,6 +38,7 @@ struct MatchResult {
     std::vector<std::string> finishingOrder;  // colours shown, first finisher first
     int turns = 0, moves = 0, captures = 0;
     long frames = 0;  // frames actually run (idle ones skipped)
+    bool animated = true;  // played through the screens; without them there are no frames and no game time
     double gameSeconds = 0;
     bool ok = true;
     bool left = false;   // left for the menu or restarted before its end (chaos)

@@ -119,7 +119,11 @@ const std::string& usageText() {
            "                          also taps anywhere, presses back, Home and Menu, sends the app to the\n"
            "                          background, pauses mid-walk, removes seats, restarts and leaves; each\n"
            "                          match after the first has random settings\n"
-           "  --matches M             matches to autoplay (default 1)\n"
+           "  --simulate              play whole matches on the rules alone, without screens or animation,\n"
+           "                          and print one JSON line each: for the same --seed, --mode, --seats,\n"
+           "                          --colour and --name the matches --autoplay plays, in its lines\n"
+           "                          without frames and game_seconds (which only animation has)\n"
+           "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
            "  --version               print the version and exit\n"
@@ -149,6 +153,7 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         long n = 0;
         if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--simulate") o.simulate = true;
         else if (a == "--session") o.session = true;
         else if (a == "--chaos") o.chaos = o.session = true;
         else if (a == "--help" || a == "-h") o.help = true;
@@ -250,6 +255,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
     }
     if (o.session && (!o.autoplay || !o.screenshot.empty())) {
         error = "--session goes with --headless --autoplay";
+        return std::nullopt;
+    }
+    if (o.simulate && (o.headless || o.autoplay || !o.screenshot.empty() || !o.screen.empty() || o.step > 0 || !o.taps.empty() ||
+                       o.width || o.overlay || o.quitAfter > 0 || o.realtime)) {
+        error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
         return std::nullopt;
     }
     if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {

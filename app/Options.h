@@ -8,6 +8,7 @@
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
+    bool simulate = false;    // whole matches on the rules alone
     bool session = false;     // autoplay from the splash screen, through the menus
     bool chaos = false;       // session autoplay with an impatient player besides
     std::string mode = "computer";  // "computer" or "local"

@@ -7,6 +7,7 @@
 #include "Autoplay.h"
 #include "Options.h"
 #include "Providers.h"
+#include "Simulate.h"
 #include "headless/HeadlessBackend.h"
 #include "data/Lessons.h"
 #include "headless/HeadlessPlatform.h"
@@ -143,6 +144,33 @@ int runAutoplay(const AppOptions& o) {
     return ok ? 0 : 1;
 }
 
+int runSimulation(const AppOptions& o) {
+    simulate::Options so;
+    so.mode = o.mode;
+    so.seats = o.seats;
+    so.colour = o.colour;
+    so.names = o.names;
+    so.matches = o.matches;
+    so.seed = o.seed.value_or(1);
+    int played = 0, failed = 0;
+    long turns = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = simulate::run(so, [&](const autoplay::MatchResult& r) {
+        ++played;
+        turns += r.turns;
+        if (!r.ok) {
+            ++failed;
+            std::fprintf(stderr, "ludo: broken rule with --seed %llu in match %d after turn %d: %s\n",
+                         static_cast<unsigned long long>(so.seed), played, r.turns, r.error.c_str());
+        }
+        std::printf("%s\n", r.toJson().c_str());
+    });
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("{\"summary\":{\"matches\":%d,\"failed\":%d,\"turns\":%ld,\"wall_seconds\":%.3f,\"matches_per_second\":%.1f}}\n",
+                played, failed, turns, wall, wall > 0 ? played / wall : 0.0);
+    return ok ? 0 : 1;
+}
+
 #if LUDO_WITH_SDL
 // A picture of a tutorial lesson's board position: the match screen stood
 // still in it, its part of the screen filling the picture. Nothing but the
@@ -193,6 +221,7 @@ int main(int argc, char** argv) {
         std::printf("ludo %s\n", rt::Platform().versionText().c_str());
         return 0;
     }
+    if (o.simulate) return runSimulation(o);
     if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
 
     const std::string screen = firstScreen(o);

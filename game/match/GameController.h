@@ -223,6 +223,8 @@ private:
     // Appends the seats not yet ranked, in turn order (the end of a local match).
     void completeRanking();
     void takeSeatOff(int pNum, bool passTurn);
+    // Row k's seat has finished the race: it cannot be taken out of it.
+    bool seatFinished(int k) const;
     // Shows seat k's piece picture and name on a row of the list or on the prompt.
     void showSeat(rt::Object* holder, int k) const;
     // Removals confirmed during a move take effect as it closes; true when that ended the match.

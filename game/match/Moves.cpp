@@ -43,6 +43,16 @@ bool GameController::checkAutomaticMove(const std::vector<PlayerController*>& mo
 void GameController::showActivePlayers(const std::vector<PlayerController*>& movable) {
     awaitingTap_ = true;
     for (PlayerController* p : movable) {
+        // The draw order of neighbouring squares can bury a piece of a shared
+        // square under the two beside it. A marked piece must show a part of
+        // itself to the finger: its square's pieces go back to the order they
+        // were laid out in, each later arrival over the one before.
+        const auto& list = tile(p->boardPoint).listOfPlayer;
+        for (size_t k = 1; k < list.size(); ++k) {
+            rt::Object& o = list[k]->object();
+            rt::Object& before = list[k - 1]->object();
+            if (o.siblingIndex() < before.siblingIndex()) o.setSiblingIndex(before.siblingIndex() + 1);
+        }
         p->setEnabled(!GameObj::isOnline || GameObj::isLocal);
         rt::Object* ind = p->object().child("Indicator");
         if (!ind) continue;

@@ -99,8 +99,15 @@ void GameController::ShowRemoveButtonScreen() {
         rt::Object* row = removePlayerScreen->child("RemovePlayer" + std::to_string(k));
         if (!row) continue;
         showSeat(row, k);
-        if (k - 1 >= numOfPlayer) setPressable(row, false);
+        if (k - 1 >= numOfPlayer || seatFinished(k)) setPressable(row, false);
     }
+}
+
+bool GameController::seatFinished(int k) const {
+    const rules::MatchState state = matchState();
+    for (int r = 0; r < state.ranked; ++r)
+        if (state.ranking[size_t(r)] == k - 1) return true;
+    return false;
 }
 
 void GameController::showSeat(rt::Object* holder, int k) const {
@@ -148,7 +155,7 @@ void GameController::OnYesNoButtonClicked(rt::Object* btn) {
     if (name == "YesButton" && removePlayerObj && pressable(removePlayerObj)) {
         setPressable(removePlayerObj, false);
         const int k = rowNumber(removePlayerObj);
-        if (k >= 1 && k <= numOfPlayer) {
+        if (k >= 1 && k <= numOfPlayer && !seatFinished(k)) {
             --totalPlayers;
             // A roll or a move under way finishes first: its pieces, captures and
             // walks back stay whole, and the seat goes before the next turn.

@@ -83,17 +83,19 @@ constexpr TurnOrder turnOrder(int seats) {
     if (seats == 4) return {4, {1, 2, 3, 4}};
     return {};
 }
+// Board seat 1..4 takes part in a match of `seats`.
+constexpr bool seatInPlay(int seats, int seat) {
+    return seats == 2 ? seat == 1 || seat == 3 : seat >= 1 && seat <= seats && validSeatCount(seats);
+}
 // The board seat (1..4) of turn index `turn`; 0 when out of range.
 constexpr int seatOfTurn(int seats, int turn) {
-    const TurnOrder o = turnOrder(seats);
-    return turn >= 0 && turn < o.count ? o.seat[std::size_t(turn)] : 0;
+    if (!validSeatCount(seats) || turn < 0 || turn >= seats) return 0;
+    return seats == 2 ? 1 + 2 * turn : turn + 1;
 }
 // The turn index of board seat `seat`; -1 when it is not in play.
 constexpr int turnOfSeat(int seats, int seat) {
-    const TurnOrder o = turnOrder(seats);
-    for (int t = 0; t < o.count; ++t)
-        if (o.seat[std::size_t(t)] == seat) return t;
-    return -1;
+    if (!seatInPlay(seats, seat)) return -1;
+    return seats == 2 ? (seat - 1) / 2 : seat - 1;
 }
 
 // Against the computer the board is turned so that the player's colour sits at

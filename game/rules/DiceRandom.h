@@ -18,6 +18,17 @@ public:
     int range(int minInclusive, int maxExclusive) {
         if (maxExclusive <= minInclusive) return minInclusive;
         const uint64_t span = uint64_t(int64_t(maxExclusive) - minInclusive);
+        // The die's spans, with the divisions worked out by the compiler: the
+        // same numbers as the general case, several times faster.
+        switch (span) {
+            case 1: return minInclusive + int(below<1>());
+            case 2: return minInclusive + int(below<2>());
+            case 3: return minInclusive + int(below<3>());
+            case 4: return minInclusive + int(below<4>());
+            case 5: return minInclusive + int(below<5>());
+            case 6: return minInclusive + int(below<6>());
+            default: break;
+        }
         const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
         uint64_t r;
         do r = next(); while (r >= limit);
@@ -27,6 +38,14 @@ public:
     bool operator==(const DiceRandom&) const = default;
 
 private:
+    // Uniform in [0, span), by rejection, as range() does for any span.
+    template <uint64_t span>
+    uint64_t below() {
+        constexpr uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+        uint64_t r;
+        do r = next(); while (r >= limit);
+        return r % span;
+    }
     static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     uint64_t next() {
         const uint64_t result = rotl(s_[1] * 5, 7) * 9;

@@ -1,5 +1,6 @@
 #include "rules/Rules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace rules {
@@ -11,29 +12,73 @@ const PieceState& pieceAt(const MatchState& s, PieceId p) { return s.seatOf(p.se
 
 int seatToMove(const MatchState& s) { return seatOfTurn(s.seats, s.turn); }
 
-bool inPlay(const MatchState& s, int seat) { return turnOfSeat(s.seats, seat) >= 0; }
+bool inPlay(const MatchState& s, int seat) { return seatInPlay(s.seats, seat); }
+inline bool seatOnBoard(const MatchState& s, int seat) { return seatInPlay(s.seats, seat) && !s.seatOf(seat).removed; }
 
-// The first piece (earliest arrival) of every track square, for the
-// computer's look ahead and behind: one pass over the pieces per selection.
-struct TrackFirst {
-    std::array<PieceId, kTrackSquares> first{};
-    std::array<uint32_t, kTrackSquares> when{};
-    explicit TrackFirst(const MatchState& s) {
+// The track square of a piece of `seat` out at `score`, or -1 when it is past the track.
+inline int trackSquare(int seat, const PieceState& p) {
+    if (!p.out || p.score > kLastTrackScore) return -1;
+    const int sq = startSquare(seat) + p.score;
+    return sq >= kTrackSquares ? sq - kTrackSquares : sq;
+}
+
+constexpr std::array<bool, kSquares> table(bool (*f)(int)) {
+    std::array<bool, kSquares> t{};
+    for (int i = 0; i < kSquares; ++i) t[size_t(i)] = f(i);
+    return t;
+}
+constexpr auto kSafe = table([](int i) { return isSafe(i); });
+constexpr auto kHomePath = table([](int i) { return isHomePath(i); });
+
+// Which seat's piece arrived first on each track square, as bit masks over
+// the 52 squares: what the computer's look ahead and behind need. One pass
+// over the pieces per selection.
+class Track {
+public:
+    explicit Track(const MatchState& s) {
+        std::array<uint8_t, kTrackSquares> seatOn;   // read only where `taken` has the square
+        std::array<uint32_t, kTrackSquares> when;
         for (int seat = 1; seat <= kSeats; ++seat) {
-            if (!onBoard(s, seat)) continue;
-            for (int n = 0; n < kPiecesPerSeat; ++n) {
-                const PieceState& p = s.seatOf(seat).pieces[size_t(n)];
-                if (!p.out || p.score > kLastTrackScore) continue;
-                const int sq = squareAtScore(seat, p.score);
-                if (!first[size_t(sq)].valid() || p.arrival < when[size_t(sq)]) {
-                    first[size_t(sq)] = {int8_t(seat), int8_t(n)};
-                    when[size_t(sq)] = p.arrival;
+            if (!seatOnBoard(s, seat)) continue;
+            for (const PieceState& p : s.seatOf(seat).pieces) {
+                const int sq = trackSquare(seat, p);
+                if (sq < 0) continue;
+                const uint64_t bit = uint64_t(1) << sq;
+                if (taken_ & bit) {
+                    if (p.arrival > when[size_t(sq)]) continue;
+                    first_[seatOn[size_t(sq)]] &= ~bit;
                 }
+                taken_ |= bit;
+                first_[size_t(seat)] |= bit;
+                seatOn[size_t(sq)] = uint8_t(seat);
+                when[size_t(sq)] = p.arrival;
             }
         }
     }
-    PieceId on(int square) const { return first[size_t(square)]; }
+    // The squares whose first piece is another seat's than `seat`.
+    uint64_t others(int seat) const { return taken_ & ~first_[size_t(seat)]; }
+
+private:
+    std::array<uint64_t, kSeats + 1> first_{};  // entry s: the squares whose first piece is seat s's
+    uint64_t taken_ = 0;
 };
+
+constexpr uint64_t kTrackBits = (uint64_t(1) << kTrackSquares) - 1;
+
+// The track squares from..from+count-1, wrapping past 51 to 0.
+constexpr uint64_t ring(int from, int count) {
+    if (count <= 0) return 0;
+    const uint64_t run = (uint64_t(1) << count) - 1;
+    return ((run << from) | (run >> (kTrackSquares - from))) & kTrackBits;
+}
+
+constexpr uint64_t maskOf(bool (*f)(int)) {
+    uint64_t m = 0;
+    for (int i = 0; i < kTrackSquares; ++i)
+        if (f(i)) m |= uint64_t(1) << i;
+    return m;
+}
+constexpr uint64_t kSafeBits = maskOf([](int i) { return isSafe(i); });
 
 }  // namespace
 
@@ -53,17 +98,18 @@ int squareOf(const MatchState& s, PieceId p) {
     return piece.out ? squareAtScore(p.seat, piece.score) : yardSquare(p.seat, p.piece);
 }
 
-bool onBoard(const MatchState& s, int seat) { return inPlay(s, seat) && !s.seatOf(seat).removed; }
+bool onBoard(const MatchState& s, int seat) { return seatOnBoard(s, seat); }
 
 PieceId firstOn(const MatchState& s, int square, int notSeat) {
     PieceId found;
     uint32_t when = 0;
+    const bool track = isTrack(square);
     for (int seat = 1; seat <= kSeats; ++seat) {
-        if (seat == notSeat || !onBoard(s, seat)) continue;
+        if (seat == notSeat || !seatOnBoard(s, seat)) continue;
         for (int n = 0; n < kPiecesPerSeat; ++n) {
             const PieceId id{int8_t(seat), int8_t(n)};
             const PieceState& p = pieceAt(s, id);
-            if (squareOf(s, id) != square) continue;
+            if (track ? trackSquare(seat, p) != square : squareOf(s, id) != square) continue;
             if (!found.valid() || p.arrival < when) {
                 found = id;
                 when = p.arrival;
@@ -97,21 +143,23 @@ void DieValues::erase(int v) {
 void removeOwnLandings(const MatchState& s, int turn, DieValues& values) {
     const int seat = seatOfTurn(s.seats, turn);
     if (!seat) return;
-    // The pieces out, lowest score first (an exchange sort: equal scores keep piece order).
-    std::array<int8_t, kPiecesPerSeat> order{};
-    int n = 0;
-    for (int k = 0; k < kPiecesPerSeat; ++k)
-        if (s.seatOf(seat).pieces[size_t(k)].out) order[size_t(n++)] = int8_t(k);
-    auto scoreOf = [&](int i) { return int(s.seatOf(seat).pieces[size_t(order[size_t(i)])].score); };
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (scoreOf(j) < scoreOf(i)) std::swap(order[size_t(i)], order[size_t(j)]);
-    for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            const int si = scoreOf(i), sj = scoreOf(j), diff = std::abs(si - sj);
-            if (diff > kDieFaces || si > kLastTrackScore || sj > kLastTrackScore) continue;
-            if (isSafe(squareAtScore(seat, sj))) continue;
-            values.erase(diff);  // a difference of 0 removes nothing
+    // Every pair of pieces out on the track: the difference of their scores is
+    // the value that would carry the one behind onto the one ahead, left out
+    // unless the one ahead stands on a safe square. Equal scores leave out nothing.
+    const auto& pieces = s.seatOf(seat).pieces;
+    int onTrack = 0;
+    for (const PieceState& p : pieces) onTrack += p.out && p.score <= kLastTrackScore;
+    if (onTrack < 2) return;
+    for (int i = 0; i < kPiecesPerSeat; ++i) {
+        const PieceState& a = pieces[size_t(i)];
+        if (!a.out || a.score > kLastTrackScore) continue;
+        for (int j = i + 1; j < kPiecesPerSeat; ++j) {
+            const PieceState& b = pieces[size_t(j)];
+            if (!b.out || b.score > kLastTrackScore || a.score == b.score) continue;
+            const PieceState& ahead = a.score > b.score ? a : b;
+            const int diff = std::abs(a.score - b.score);
+            if (diff > kDieFaces || kSafe[size_t(trackSquare(seat, ahead))]) continue;
+            values.erase(diff);
         }
     }
 }
@@ -191,7 +239,8 @@ PieceId captureBy(const MatchState& s, PieceId mover) {
 
 namespace {
 
-int scoreOf(const MatchState& s, const TrackFirst& track, PieceId id, int d, ScoreFlags& flags) {
+// `others`: the track squares whose first piece is another seat's.
+int scoreOf(const MatchState& s, uint64_t others, PieceId id, int d, ScoreFlags& flags) {
     if (flags.killing || flags.win) return 0;
     const PieceState& p = pieceAt(s, id);
     if (p.home()) return -9;
@@ -199,37 +248,35 @@ int scoreOf(const MatchState& s, const TrackFirst& track, PieceId id, int d, Sco
     // The landing square as the computer sees it: (b + d) mod 52 even for a
     // piece in its home column, whose real landing is further up the column.
     const int L = (b + d) % kTrackSquares;
+    const uint64_t landing = uint64_t(1) << L;
     int v = 0;
-    if (PieceId f = track.on(L); f.valid() && !isSafe(L) && f.seat != id.seat && !p.inColumn()) {
+    if ((others & landing) && !kSafe[size_t(L)] && !p.inColumn()) {
         v = 6;
         flags.killing = true;
     }
     if (sc + d > kHomeScore) return -7;
     // The home run counts only where L carries the mark, and L is taken mod 52:
     // the same step up a column scores for some colours and not for others.
-    if (sc + d >= kFirstColumnScore && sc + d < kHomeScore && isHomePath(L)) {
+    if (sc + d >= kFirstColumnScore && sc + d < kHomeScore && kHomePath[size_t(L)]) {
         v += 4;
         flags.win = true;
     }
     bool landsSafe = false;
-    if (isSafe(L) && sc > 0) {  // a piece on its start square gets nothing for a safe landing
+    if (kSafe[size_t(L)] && sc > 0) {  // a piece on its start square gets nothing for a safe landing
         v += 3;
         landsSafe = true;
     }
-    if (!isSafe(b)) {
-        for (int i = 0; i <= 6; ++i) {
-            if (sc + d + i > 49) continue;
-            const int sq = (b + d + i) % kTrackSquares;
-            const PieceId f = track.on(sq);
-            if (!isSafe(sq) && f.valid() && f.seat != id.seat && !landsSafe) v += 1;
-        }
-    }
-    if (!flags.killing && !flags.win) {
-        for (int k = 0; k <= 6; ++k) {
-            if (landsSafe || sc + d > 49) continue;
-            const int sq = ((b + d - k) % kTrackSquares + kTrackSquares) % kTrackSquares;
-            const PieceId f = track.on(sq);
-            if (f.valid() && f.seat != id.seat) v -= k;
+    // Targets ahead: other seats' pieces first on the ordinary squares from the
+    // landing on, as far as six beyond it and no further than score 49.
+    if (!kSafe[size_t(b)] && !landsSafe && sc + d <= 49)
+        v += __builtin_popcountll(ring(L, std::min(6, 49 - sc - d) + 1) & others & ~kSafeBits);
+    // Threats behind: another seat's piece k squares before the landing costs k.
+    if (!flags.killing && !flags.win && !landsSafe && sc + d <= 49) {
+        uint64_t behind = ring((L + kTrackSquares - 6) % kTrackSquares, 7) & others;
+        while (behind) {
+            const int sq = __builtin_ctzll(behind);
+            behind &= behind - 1;
+            v -= (L - sq + kTrackSquares) % kTrackSquares;
         }
     }
     return v + (sc > 0 ? 1 : 0);
@@ -237,7 +284,7 @@ int scoreOf(const MatchState& s, const TrackFirst& track, PieceId id, int d, Sco
 
 }  // namespace
 
-int candidateScore(const MatchState& s, PieceId id, int d, ScoreFlags& flags) { return scoreOf(s, TrackFirst(s), id, d, flags); }
+int candidateScore(const MatchState& s, PieceId id, int d, ScoreFlags& flags) { return scoreOf(s, Track(s).others(id.seat), id, d, flags); }
 
 Candidates computerCandidates(const MatchState& s, int turn, int d) {
     Candidates c;
@@ -253,10 +300,10 @@ Candidates computerCandidates(const MatchState& s, int turn, int d) {
 int bestCandidate(const MatchState& s, int turn, const Candidates& c, int d, ScoreFlags& flags) {
     const int seat = seatOfTurn(s.seats, turn);
     if (!seat || c.count == 0) return 0;
-    const TrackFirst track(s);
+    const uint64_t others = Track(s).others(seat);
     int best = -10, chosen = c.piece[0];
     for (int i = 0; i < c.count; ++i) {
-        const int e = scoreOf(s, track, {int8_t(seat), c.piece[size_t(i)]}, d, flags);
+        const int e = scoreOf(s, others, {int8_t(seat), c.piece[size_t(i)]}, d, flags);
         if (e > best) {
             chosen = c.piece[size_t(i)];
             // The best is scored a second time, and once this evaluation has set
@@ -335,7 +382,7 @@ void completeRanking(MatchState& s) {
 // which the hand-over's +1 brings back to 0.
 void stepBack(MatchState& s) { s.turn = int8_t((s.turn - 1) % s.seats); }
 
-void nextSeat(MatchState& s) { s.turn = int8_t((s.turn + 1) % s.seats); }
+void nextSeat(MatchState& s) { s.turn = int8_t(s.turn + 1 >= s.seats ? 0 : s.turn + 1); }
 
 bool removalPassesTurn(const MatchState& s, int turn) {
     return s.turn == turn && !seatHome(s, seatOfTurn(s.seats, turn));
@@ -345,6 +392,9 @@ Removal removeSeat(MatchState& s, int turn) {
     Removal r;
     const int seat = seatOfTurn(s.seats, turn);
     if (!seat || s.seatOf(seat).removed || s.over) return r;
+    // A seat that has finished has left the race already: it is not counted out twice.
+    for (int k = 0; k < s.ranked; ++k)
+        if (s.ranking[size_t(k)] == turn) return r;
     r.passTurn = removalPassesTurn(s, turn);
     s.seatOf(seat).removed = true;
     --s.playing;
@@ -413,18 +463,17 @@ Outcome play(MatchState& s, Move move) {
     return o;
 }
 
+Move chooseMove(const MatchState& s, Chooser& people) {
+    if (computerToMove(s)) return computerMove(s, s.turn, computerPiece(s, s.turn, s.value), s.value);
+    const Candidates c = movablePieces(s, s.turn, s.value);
+    int piece = automaticPiece(s, s.turn, c);
+    if (c.count > 0 && piece < 0) piece = people.choose(s, c);
+    return piece >= 0 ? moveOf(s, piece) : Move{};
+}
+
 bool playTurn(MatchState& s, Chooser& people, Outcome* outcome) {
     if (!prepareTurn(s)) return false;
-    Move move;
-    if (computerToMove(s)) {
-        move = computerMove(s, s.turn, computerPiece(s, s.turn, s.value), s.value);
-    } else {
-        const Candidates c = movablePieces(s, s.turn, s.value);
-        int piece = automaticPiece(s, s.turn, c);
-        if (c.count > 0 && piece < 0) piece = people.choose(s, c);
-        if (piece >= 0) move = moveOf(s, piece);
-    }
-    const Outcome o = play(s, move);
+    const Outcome o = play(s, chooseMove(s, people));
     if (outcome) *outcome = o;
     return true;
 }
@@ -445,11 +494,11 @@ std::string checkState(const MatchState& s) {
         if (st.rolls < 0) return "a negative roll counter";
         for (int n = 0; n < kPiecesPerSeat; ++n) {
             const PieceState& p = st.pieces[size_t(n)];
-            const std::string who = "seat " + std::to_string(seat) + " piece " + std::to_string(n);
-            if (p.score < 0 || p.score > kHomeScore) return who + " has score " + std::to_string(p.score);
-            if (!p.out && p.score != 0) return who + " is in its yard with a score";
-            if (!inPlay(s, seat) && (p.out || st.removed)) return who + " moved but its seat is not in play";
-            if (p.arrival > s.arrivals) return who + " arrived after the last arrival";
+            auto who = [&] { return "seat " + std::to_string(seat) + " piece " + std::to_string(n); };
+            if (p.score < 0 || p.score > kHomeScore) return who() + " has score " + std::to_string(p.score);
+            if (!p.out && p.score != 0) return who() + " is in its yard with a score";
+            if (!inPlay(s, seat) && (p.out || st.removed)) return who() + " moved but its seat is not in play";
+            if (p.arrival > s.arrivals) return who() + " arrived after the last arrival";
         }
     }
     return {};

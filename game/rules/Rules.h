@@ -139,7 +139,8 @@ struct Removal {
     bool passTurn = false;  // the next seat's turn is to be prepared now
     bool over = false;
 };
-// Takes the seat of turn index `turn` out of the match.
+// Takes the seat of turn index `turn` out of the match; nothing for a seat
+// removed or finished already, or a match that is over.
 Removal removeSeat(MatchState& state, int turn);
 
 // --- Whole turns, for play without animation ------------------------------------
@@ -169,6 +170,9 @@ public:
     virtual ~Chooser() = default;
     virtual int choose(const MatchState& state, const Candidates& candidates) = 0;
 };
+// The move of the seat to move with the value in play: the computer's, the
+// one piece that moves without a choice, or the pick of `people`.
+Move chooseMove(const MatchState& state, Chooser& people);
 // One whole turn: prepare, roll, choose (the computer or `people`), play.
 // False when no turn could begin.
 bool playTurn(MatchState& state, Chooser& people, Outcome* outcome = nullptr);

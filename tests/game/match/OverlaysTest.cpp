@@ -268,6 +268,25 @@ TEST_F(OverlaysTest, TheSeatListStaysOpenForASecondRemovalAndClosesAfterTheLastA
     EXPECT_EQ(GameObj::screenName, "PauseScreen");
 }
 
+TEST_F(OverlaysTest, ASeatThatHasFinishedCannotBeTakenOutAndCountedOutTwice) {
+    // Four seats; RED has finished, so three race on. Taking RED out again
+    // would count it twice and leave two seats racing with the match at its end.
+    for (int n = 0; n < 4; ++n) place(piece("RED", n), 56);
+    gc().totalPlayers = 3;
+    gc().winnerList.push_back(GameObj::playerData[1]);
+    ASSERT_TRUE(game.tap("RemovePlayerButton"));
+    game.stepSeconds(0.6);
+    EXPECT_FALSE(game.find("RemovePlayerScreen/RemovePlayer2")->get<rt::Button>()->interactable);
+    EXPECT_TRUE(game.find("RemovePlayerScreen/RemovePlayer3")->get<rt::Button>()->interactable);
+    // A stale click on the row is refused as well.
+    gc().ShowRemovePopup(game.find("RemovePlayerScreen/RemovePlayer2"));
+    gc().OnYesNoButtonClicked(game.find("RemovePlayerPopup/YesButton"));
+    EXPECT_EQ(gc().totalPlayers, 3);
+    removeSeat(3);
+    EXPECT_EQ(gc().totalPlayers, 2);
+    EXPECT_FALSE(gc().gameOver());
+}
+
 TEST_F(OverlaysTest, NoLeavesEverythingAsItWas) {
     removeSeat(2, "NoButton");
     EXPECT_TRUE(seatShown(2));
