@@ -14,6 +14,7 @@
 #include "scene/FrameAnimator.h"
 #include "scenes/Screens.h"
 #include "session/GameObj.h"
+#include "session/SavedMatch.h"
 
 namespace autoplay {
 
@@ -240,7 +241,17 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
             return result;
         }
     } else {
-        prepareSession(o.mode, o.seats, o.colour);
+        std::optional<SavedMatch> kept;
+        if (o.resumable) kept = SavedMatch::read(rt.resumeStore(), rt.log());
+        if (kept) {
+            kept->restoreSession();
+            GameObj::isResuming = true;
+            result.mode = kept->state.computerMatch ? "computer" : "local";
+            result.seats = kept->state.seats;
+            result.resumedAtTurn = kept->state.turns;
+        } else {
+            prepareSession(o.mode, o.seats, o.colour);
+        }
         if (rt.screenName().empty()) rt.loadScreenNow("LudoBoard");
         else {
             rt.loadScreen("LudoBoard");
@@ -284,6 +295,8 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
             fail("match did not end within " + std::to_string(int(o.maxGameSeconds)) + " s; " + matchState(rt, *gc));
             break;
         }
+        // A resumable run picks by the seed and the turn: the same pick whether or not the run stopped before.
+        if (o.resumable) choice.reseed(o.seed * 0x9e3779b97f4a7c15ull + uint64_t(gc->matchState().turns));
         bool acted = actForHumans(rt, choice);
         const bool played = acted;
         if (chaos) {
@@ -341,6 +354,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
             dt = (std::ceil(wait / rt::Clock::kStep - 1e-6) - 1) * rt::Clock::kStep;
         rt.frame(dt);
         rt.endFrame();
+        if (o.afterFrame) o.afterFrame(dt);
         ++result.frames;
         if (rec.finishedMoved) {
             fail("a finished piece moved: " + Recorder::describe(*rec.finishedMoved));
@@ -362,6 +376,13 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
     result.eventNumber = rec.events;
     result.gameSeconds = rt.clock().time() - started;
     if (chaos) result.chaosActions = chaos->actions() - actionsBefore;
+    if (ours() && o.resumable) {
+        // Counted from the match's start, before the run that resumed it too.
+        const rules::MatchState st = gc->matchState();
+        result.turns = st.turns;
+        result.moves = st.moves;
+        result.captures = st.captures;
+    }
     if (ours()) {
         for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
         if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};
@@ -418,6 +439,7 @@ std::string MatchResult::toJson() const {
     }
     if (left) j["left"] = true;
     if (chaosActions) j["chaos_actions"] = chaosActions;
+    if (resumedAtTurn >= 0) j["resumed_at_turn"] = resumedAtTurn;
     if (!ok) {
         j["error"] = error;
         j["event"] = event;

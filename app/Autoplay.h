@@ -30,6 +30,12 @@ struct Options {
     // With fromSplash: an impatient player besides (see Chaos.h), and every
     // match after the first with a mode, seat count and colour of its own.
     bool chaos = false;
+    // Go on from the match kept in play, if there is one. The people's picks
+    // then follow the seed and the turn, not the picks before, so that a match
+    // stopped and resumed ends as one never stopped.
+    bool resumable = false;
+    // Called after every frame with its game time (to pace a run).
+    std::function<void(double)> afterFrame;
 };
 
 struct MatchResult {
@@ -43,6 +49,7 @@ struct MatchResult {
     bool ok = true;
     bool left = false;   // left for the menu or restarted before its end (chaos)
     long chaosActions = 0;
+    int resumedAtTurn = -1;  // the turn a kept match went on from; -1: a new match
     std::string error;   // the broken rule or the stall
     std::string event;   // what happened just before it
     long eventNumber = 0;  // events of this match up to the failure, chaos included

@@ -123,9 +123,16 @@ const std::string& usageText() {
            "                          and print one JSON line each: for the same --seed, --mode, --seats,\n"
            "                          --colour and --name the matches --autoplay plays, in its lines\n"
            "                          without frames and game_seconds (which only animation has)\n"
+           "  --resume                with --autoplay: go on from the match a run left in play, if one is\n"
+           "                          kept; the people's picks then follow the seed and the turn, so a\n"
+           "                          match stopped and resumed ends as it would have (for tests)\n"
+           "  --pace F                with --autoplay: play at most F times as fast as the game's own time\n"
+           "                          (for tests that stop a run part-way)\n"
            "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
+           "  --data-folder DIR       keep the settings and the match in play in DIR (default: the user's\n"
+           "                          data folder; runs without a window keep them in memory)\n"
            "  --version               print the version and exit\n"
            "  --help, -h              print this help and exit\n"
            "\n"
@@ -196,6 +203,16 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         } else if (a == "--step") {
             const char* v = value("seconds");
             if (!v || !toSeconds(v, 0, true, 36000, o.step)) return refuse("--step takes seconds from 0 to 36000");
+        } else if (a == "--data-folder") {
+            const char* v = value("a folder");
+            if (!v) return std::nullopt;
+            if (!*v) return refuse("--data-folder takes a folder");
+            o.dataFolder = v;
+        } else if (a == "--resume") {
+            o.resume = true;
+        } else if (a == "--pace") {
+            const char* v = value("a factor");
+            if (!v || !toSeconds(v, 1, false, 1e9, o.pace)) return refuse("--pace takes a factor of at least 1");
         } else if (a == "--quit-after") {
             const char* v = value("seconds");
             if (!v || !toSeconds(v, 0, false, 1e9, o.quitAfter)) return refuse("--quit-after takes a positive number of seconds");
@@ -260,6 +277,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
     if (o.simulate && (o.headless || o.autoplay || !o.screenshot.empty() || !o.screen.empty() || o.step > 0 || !o.taps.empty() ||
                        o.width || o.overlay || o.quitAfter > 0 || o.realtime)) {
         error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
+        return std::nullopt;
+    }
+    if ((o.resume || o.pace > 0) && (!o.autoplay || !o.screenshot.empty() || o.session || o.matches != 1)) {
+        error = "--resume and --pace go with --headless --autoplay of one match, without --session or --chaos";
         return std::nullopt;
     }
     if (o.realtime && (!o.headless || !o.screenshot.empty() || o.autoplay)) {

@@ -106,7 +106,7 @@ uint64_t seedOf(const AppOptions& o) {
 }
 
 int runAutoplay(const AppOptions& o) {
-    rt::HeadlessBackend backend;
+    rt::HeadlessBackend backend(o.pace > 0, o.dataFolder);
     uint64_t seed = o.seed.value_or(1);
     rt::Runtime runtime(backend.services(), seed);
     runtime.log().setQuiet(true);  // the game's own lines would bury the report
@@ -121,6 +121,8 @@ int runAutoplay(const AppOptions& o) {
     ao.fromSplash = o.session;
     ao.chaos = o.chaos;
     ao.seed = seed;
+    ao.resumable = o.resume;
+    if (o.pace > 0) ao.afterFrame = [&backend, pace = o.pace](double dt) { backend.waitForEvents(dt / pace); };
     int played = 0, failed = 0;
     long turns = 0;
     double gameSeconds = 0;
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
     rt::Log providerLog;
     if (o.headless && o.screenshot.empty()) {
         // Headless without a picture: run the screen for the given time and report.
-        rt::HeadlessBackend backend(o.realtime);
+        rt::HeadlessBackend backend(o.realtime, o.dataFolder);
         Providers providers(providerLog, o.realtime);
         rt::Runtime runtime(providers.with(backend.services()), seedOf(o));
         providers.attach(runtime);
@@ -249,6 +251,7 @@ int main(int argc, char** argv) {
 #if LUDO_WITH_SDL
     if (!o.lesson.empty()) return renderLesson(o);
     rt::sdl::BackendOptions bo;
+    bo.settingsFolder = o.dataFolder;
     bo.offscreen = o.headless;
     bo.width = o.width;
     bo.height = o.height;

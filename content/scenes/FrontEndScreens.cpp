@@ -270,6 +270,13 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
         on(b, router, ops[i]);
     }
     gs.modeBtn = &modes;
+    // Below the cards: the match a run left in play, when one is kept.
+    rt::Button& resume = button(modes, "ResumeButton", "ui/button_green", {0, 640}, {900, 190});
+    text(resume.object(), "Title", "Resume match", {0, -34}, {800, 80}, 58, palette::kPaper);
+    text(resume.object(), "Caption", "", {0, 44}, {800, 60}, 44, palette::kPaper, false);
+    on(resume, router, &BC::OnResumeMatchClicked);
+    resume.object().setActive(false);
+    gs.resumeBtn = &resume.object();
 
     gs.backBtn = &on(button(root, "BackButton", "ui/back", {96, 110}, {112, 112}), router, &BC::OnBackButtonClicked).object();
     on(button(root, "SettingButton", "ui/settings", {984, 110}, {112, 112}), router, &BC::OnSettingButtonClicked);

@@ -220,6 +220,14 @@ private:
     PlayerController* pieceOf(rules::PieceId id) const;
     // Turns, moves and captures so far, for the match as the rules see it.
     int32_t turnsPrepared_ = 0, movesStarted_ = 0, capturesMade_ = 0;
+    // The match at its last hand-over of the turn, as kept for a later run.
+    rules::MatchState handOver_;
+    // Keeps the match at a hand-over (the next turn not yet prepared) in the resume store.
+    void keepMatch(const rules::MatchState& atHandOver);
+    // The match is over or left: nothing is kept to resume.
+    void forgetMatch();
+    // Puts the board where a kept match stood: pieces, turn, counters, seats out and finishers.
+    void resumeFrom(const rules::MatchState& state);
     // Appends the seats not yet ranked, in turn order (the end of a local match).
     void completeRanking();
     void takeSeatOff(int pNum, bool passTurn);

@@ -1,4 +1,7 @@
 // Turning the session state into a laid-out board for the chosen mode.
+#include <optional>
+#include <utility>
+
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/BGHudController.h"
@@ -8,6 +11,7 @@
 #include "match/PlayerController.h"
 #include "match/TileController.h"
 #include "rules/Rules.h"
+#include "session/SavedMatch.h"
 #include "scene/Image.h"
 
 using content_edits::makeTransparent;
@@ -86,6 +90,12 @@ void GameController::initPlayers() {
         if (GameObj::modeSelected == "ComputerMode") setLudoBoardForCompMode();
         else if (GameObj::modeSelected == "LocalMode") setLudoBoardForLocalMode();
     }
+    if (std::exchange(GameObj::isResuming, false)) {
+        const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log());
+        if (kept && kept->state.seats == numOfPlayer && kept->state.computerMatch == isComputer) resumeFrom(kept->state);
+        else runtime().log().warning("saved match: it is not the match the session asks for; a new match begins");
+    }
+    keepMatch(matchState());
     setDice();
     if (curtain) curtain->setActive(false);
 }

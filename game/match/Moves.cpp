@@ -290,6 +290,7 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
     if (applyPendingRemovals()) return;
     if (!GameObj::isOnline) {
         changePlayer();
+        keepMatch(matchState());
     } else if (!GameObj::isLocal) {
         if (currentTurn == numOfPlayer - 1) GameObj::isLocal = true;
         changePlayer();

@@ -74,6 +74,7 @@ void GameController::OnPauseScreenButtonClick(rt::Object* btnObj) {
     } else if (name == "Restart") {
         RestartGame();
     } else if (name == "Menu") {
+        forgetMatch();  // left for the menu: nothing to resume
         runtime().tweens().killAll();
         runtime().loadScreen("GameSelection");
     }
@@ -85,6 +86,7 @@ void GameController::OnGameOverScreenButtonClick(rt::Object*) {
 }
 
 void GameController::RestartGame() {
+    forgetMatch();  // the new match is kept from its own first turn
     runtime().tweens().killAll();
     runtime().loadScreen("LudoBoard");
 }
@@ -194,7 +196,13 @@ void GameController::takeSeatOff(int pNum, bool passTurn) {
         rules::MatchState state = matchState();
         rules::nextSeat(state);
         currentTurn = state.turn;
+        keepMatch(matchState());  // a hand-over of its own
         setDice();
+    } else {
+        // The turn under way stays: the kept hand-over gains the removal.
+        rules::MatchState kept = handOver_;
+        rules::removeSeat(kept, pNum - 1);
+        keepMatch(kept);
     }
 }
 

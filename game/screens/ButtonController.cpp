@@ -101,6 +101,11 @@ void ButtonController::OnComputerModeClicked() {
     if (GameSelectionController::_instance) GameSelectionController::_instance->onComputerModeSelected();
 }
 
+void ButtonController::OnResumeMatchClicked() {
+    click();
+    if (GameSelectionController::_instance) GameSelectionController::_instance->ResumeMatch();
+}
+
 void ButtonController::OnLocalModeClicked() {
     click();
     if (GameSelectionController::_instance) GameSelectionController::_instance->onLocalModeSelected();

@@ -34,6 +34,8 @@ public:
     // Selection screen
     void OnSettingButtonClicked();
     void OnComputerModeClicked();
+    // The selection screen's resume button: the match a run left in play.
+    void OnResumeMatchClicked();
     void OnLocalModeClicked();
     void OnOnlineModeClicked();
     void OnChallengeModeClicked();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
@@ -14,6 +15,7 @@
 #include "screens/SettingPanel.h"
 #include "services/ads/AdsController.h"
 #include "session/GameObj.h"
+#include "session/SavedMatch.h"
 
 using content_edits::pick;
 using content_edits::setPicture;
@@ -46,6 +48,10 @@ void GameSelectionController::start() {
     GameObj::setPlayerData();
     SaveData::LoadSavedData(runtime().store(), runtime().log());
     save(runtime());
+    // A match a run left in play is offered first; one that cannot be read is set aside.
+    const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log());
+    show(resumeBtn, kept.has_value());
+    if (kept) content_edits::setText(resumeBtn, "Caption", kept->describe());
     _instance = this;
     invoke("ShowBanner", 0.1);
 }
@@ -290,6 +296,15 @@ void GameSelectionController::OnAnimCompleted(rt::Object* mode) {
 }
 
 void GameSelectionController::PlayGame() { StartMatch(runtime(), GameObj::screenName); }
+
+void GameSelectionController::ResumeMatch() {
+    const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log());
+    show(resumeBtn, false);
+    if (!kept) return;
+    kept->restoreSession();
+    GameObj::isResuming = true;
+    StartMatch(runtime(), kept->mode);
+}
 
 void GameSelectionController::StartMatch(rt::Runtime& rt, const std::string& panel) {
     if (!GameObj::isOnline && panel == "ComputerMode") GameObj::numOfPlayers = GameObj::numOfComPlayers + 1;

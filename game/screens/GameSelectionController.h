@@ -24,6 +24,7 @@ public:
     rt::Object* onlineMode = nullptr;
     rt::Object* challengeMode = nullptr;
     rt::Object* backBtn = nullptr;
+    rt::Object* resumeBtn = nullptr;  // shown while a match that a run left in play is kept
     rt::Object* createRoomScreen = nullptr;
     rt::Object* joinRoomScreen = nullptr;
     rt::Object* colorScheme = nullptr;
@@ -63,6 +64,8 @@ public:
     void SetBackToNormal();
     void OnAnimCompleted(rt::Object* mode);
     void PlayGame();
+    // Opens the kept match where it stood; a new match of its kind when it cannot be read.
+    void ResumeMatch();
     // Loads the match set up on `panel` (the screenName of a mode panel) and
     // saves the session: against the computer, the player's seat and the
     // chosen opponents. The play buttons and the lesson before a match start here.

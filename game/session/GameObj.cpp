@@ -40,7 +40,7 @@ void GameObj::resetToStart(rt::Random& random) {
     modeSelected.clear();
     playerName = "Guest" + std::to_string(random.range(1, 1000));
     playerData.clear();
-    isOnline = isLocal = isGuest = isWorldWide = isJoining = false;
+    isOnline = isLocal = isGuest = isWorldWide = isJoining = isResuming = false;
     isVolume = isMusic = false;
     roodCode = 999999.0;
     SaveData::forgetLoad();

@@ -40,6 +40,8 @@ public:
     static inline bool isVolume = false;
     static inline bool isMusic = false;
     static inline double roodCode = 999999.0;
+    // The next match screen goes on from the match kept in the resume store.
+    static inline bool isResuming = false;
     // Analytics application key: a build setting (LUDO_ANALYTICS_KEY), empty unless configured.
     static const std::string _flurryID;
 

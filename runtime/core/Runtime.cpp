@@ -16,6 +16,7 @@ Runtime::Runtime(Services s, uint64_t seed)
     : random_(seed), tweens_(clock_), scheduler_(clock_, log_) {
     if (!s.sound) { ownSound_ = std::make_unique<SoundOutput>(); s.sound = ownSound_.get(); }
     if (!s.store) { ownStore_ = std::make_unique<MemoryStore>(); s.store = ownStore_.get(); }
+    if (!s.resumeStore) { ownResumeStore_ = std::make_unique<MemoryStore>(); s.resumeStore = ownResumeStore_.get(); }
     if (!s.platform) { ownPlatform_ = std::make_unique<Platform>(); s.platform = ownPlatform_.get(); }
     if (!s.http) { ownHttp_ = std::make_unique<Http>(); s.http = ownHttp_.get(); }
     if (!s.reachability) { ownReachability_ = std::make_unique<Reachability>(); s.reachability = ownReachability_.get(); }
@@ -198,6 +199,7 @@ void Runtime::endFrame() {
     if (!pendingScreen_.empty()) performScreenLoad(std::string(pendingScreen_));
     // The store says why a save failed; it tries again with the next change.
     if (store_->dirty()) store_->flushNewChanges();
+    if (services_.resumeStore->dirty()) services_.resumeStore->flushNewChanges();
 }
 
 double Runtime::nextEventIn() const {
@@ -265,12 +267,14 @@ void Runtime::sendAppPause(bool paused) {
         if (!c->destroyed_) c->onAppPause(paused);
     // Going to the background is when phones kill apps: keep settings safe.
     if (paused && store_->dirty()) store_->flush();
+    if (paused && services_.resumeStore->dirty()) services_.resumeStore->flush();
 }
 
 void Runtime::sendAppQuit() {
     for (Component* c : allComponents())
         if (!c->destroyed_) c->onAppQuit();
     if (store_->dirty()) store_->flush();
+    if (services_.resumeStore->dirty()) services_.resumeStore->flush();
 }
 
 void Runtime::finishDestroys() {

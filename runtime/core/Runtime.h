@@ -63,6 +63,9 @@ struct Services {
     DeviceId* deviceId = nullptr;
     Share* share = nullptr;
     ads::AdNetwork* ads = nullptr;
+    // Beside the settings: what a run leaves to be taken up at the next start
+    // (a game in play), saved at the same moments and as safely.
+    SettingsStore* resumeStore = nullptr;
 };
 
 class Runtime {
@@ -80,6 +83,7 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     SoundOutput& sound() { return *sound_; }
     SettingsStore& store() { return *store_; }
+    SettingsStore& resumeStore() { return *services_.resumeStore; }
     Platform& platform() { return *platform_; }
     Http& http() { return *services_.http; }
     Reachability& reachability() { return *services_.reachability; }
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<DeviceId> ownDeviceId_;
     std::unique_ptr<Share> ownShare_;
     std::unique_ptr<ads::AdNetwork> ownAds_;
+    std::unique_ptr<SettingsStore> ownResumeStore_;
     Services services_;
     SoundOutput* sound_;
     SettingsStore* store_;

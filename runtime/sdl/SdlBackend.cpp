@@ -63,16 +63,19 @@ public:
         }
         IMG_Init(IMG_INIT_PNG);
         platform_ = std::make_unique<SdlPlatform>(options_.organisation, options_.app);
-        if (!options_.settingsFolder.empty())
+        if (!options_.settingsFolder.empty()) {
             store_ = std::make_unique<FileStore>(options_.settingsFolder / "settings.json", log_, SdlPlatform::syncFile);
-        else if (options_.offscreen)
+            resumeStore_ = std::make_unique<FileStore>(options_.settingsFolder / "resume.json", log_, SdlPlatform::syncFile);
+        } else if (options_.offscreen) {
             store_ = std::make_unique<MemoryStore>();
-        else {
+            resumeStore_ = std::make_unique<MemoryStore>();
+        } else {
             const std::filesystem::path file = platform_->persistentFolder() / "settings.json";
             if (!platform_->settingsProblem().empty())
                 log_.warning("settings: " + platform_->settingsProblem() + "; they go to " + file.string() +
                              " and will not be kept");
             store_ = std::make_unique<FileStore>(file, log_, SdlPlatform::syncFile);
+            resumeStore_ = std::make_unique<FileStore>(platform_->persistentFolder() / "resume.json", log_, SdlPlatform::syncFile);
         }
         // A real window opens where the last one closed, unless the command line
         // sets its size, and always wholly on a display.
@@ -175,6 +178,7 @@ public:
 
     Services services() override {
         Services s{sound_.get(), store_.get(), platform_.get()};
+        s.resumeStore = resumeStore_.get();
         s.share = share_.get();
         return s;
     }
@@ -656,7 +660,7 @@ private:
     DrawList baseList_;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPlatform> platform_;
-    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<SettingsStore> store_, resumeStore_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<SdlPainter> painter_;
     std::unique_ptr<SdlShare> share_;

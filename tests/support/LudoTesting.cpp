@@ -11,6 +11,7 @@ namespace ludo::testing {
 
 TestGame::TestGame(Options options) {
     rt::Services services{&sound_, &store_, options.platform ? options.platform : &platform_};
+    services.resumeStore = options.resumeStore;
     services.http = options.http;
     services.reachability = options.reachability;
     services.deviceId = options.deviceId;

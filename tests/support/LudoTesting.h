@@ -24,6 +24,9 @@ struct Options {
     rt::DeviceId* deviceId = nullptr;
     rt::Share* share = nullptr;
     rt::ads::AdNetwork* ads = nullptr;
+    // Where the match in play is kept; null: a store of the game's own. Two
+    // games given one store are two runs of the game, one after the other.
+    rt::SettingsStore* resumeStore = nullptr;
 };
 
 class TestGame {
@@ -34,6 +37,7 @@ public:
     rt::Runtime& runtime() { return *runtime_; }
     rt::RecordingSound& sound() { return sound_; }
     rt::MemoryStore& store() { return store_; }
+    rt::SettingsStore& resumeStore() { return runtime_->resumeStore(); }
     rt::LogCapture& logs() { return *logs_; }
     rt::ScreenRegistry& screens() { return runtime_->screens(); }
 
