@@ -58,6 +58,7 @@ bool run(const Options& o, const std::function<void(const autoplay::MatchResult&
         r.mode = o.mode;
         r.seats = o.seats;
         const std::vector<std::string> shown = shownColours(state);
+        rules::Occupancy occupancy(state);
         while (!state.over && r.ok) {
             if (!rules::prepareTurn(state)) {
                 r.ok = false;
@@ -65,7 +66,8 @@ bool run(const Options& o, const std::function<void(const autoplay::MatchResult&
                 break;
             }
             const rules::MatchState before = state;
-            const rules::Outcome outcome = rules::play(state, rules::chooseMove(state, people));
+            const rules::Outcome outcome = rules::play(state, rules::chooseMove(state, people, &occupancy), &occupancy);
+            occupancy.apply(outcome);
             if (state.turns > kMaxTurns) {
                 r.ok = false;
                 r.error = "the match did not end within " + std::to_string(kMaxTurns) + " turns";

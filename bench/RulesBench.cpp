@@ -20,8 +20,9 @@ void matchesOnTheRules(benchmark::State& state, bool computer) {
     int64_t matches = 0, turns = 0;
     for (auto _ : state) {
         rules::MatchState s = rules::newMatch(computer, int(state.range(0)), dice);
+        rules::Occupancy occupancy(s);
         while (!s.over)
-            if (!rules::playTurn(s, people)) state.SkipWithError("no seat could take a turn");
+            if (!rules::playTurn(s, people, nullptr, &occupancy)) state.SkipWithError("no seat could take a turn");
         dice = s.random;  // the next match with other dice
         turns += s.turns;
         ++matches;

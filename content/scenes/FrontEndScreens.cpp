@@ -272,8 +272,9 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     gs.modeBtn = &modes;
     // Below the cards: the match a run left in play, when one is kept.
     rt::Button& resume = button(modes, "ResumeButton", "ui/button_green", {0, 640}, {900, 190});
-    text(resume.object(), "Title", "Resume match", {0, -34}, {800, 80}, 58, palette::kPaper);
-    text(resume.object(), "Caption", "", {0, 44}, {800, 60}, 44, palette::kPaper, false);
+    // Both lines below the button's gloss, which runs along its top.
+    text(resume.object(), "Title", "Resume match", {0, -12}, {800, 72}, 56, palette::kPaper);
+    text(resume.object(), "Caption", "", {0, 50}, {800, 56}, 42, palette::kPaper, false);
     on(resume, router, &BC::OnResumeMatchClicked);
     resume.object().setActive(false);
     gs.resumeBtn = &resume.object();

@@ -42,7 +42,8 @@ public:
         if (at_ < text_.size() && text_[at_++] != ' ') return uint64_t(fail(what));
         return uint64_t(v);
     }
-    bool finished() const { return why_.empty() && at_ == text_.size(); }
+    // Everything read, and nothing after the last number, not even a blank.
+    bool finished() const { return why_.empty() && at_ == text_.size() && !text_.empty() && text_.back() != ' '; }
     const std::string& why() const { return why_; }
 
 private:

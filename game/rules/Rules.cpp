@@ -284,6 +284,60 @@ int scoreOf(const MatchState& s, uint64_t others, PieceId id, int d, ScoreFlags&
 
 }  // namespace
 
+Occupancy::Occupancy(const MatchState& s) {
+    std::array<std::pair<uint32_t, PieceId>, kPieces> onTrack;
+    int n = 0;
+    for (int seat = 1; seat <= kSeats; ++seat) {
+        if (!seatOnBoard(s, seat)) continue;
+        for (int k = 0; k < kPiecesPerSeat; ++k)
+            if (trackSquare(seat, s.seatOf(seat).pieces[size_t(k)]) >= 0)
+                onTrack[size_t(n++)] = {s.seatOf(seat).pieces[size_t(k)].arrival, PieceId{int8_t(seat), int8_t(k)}};
+    }
+    std::sort(onTrack.begin(), onTrack.begin() + n, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < n; ++i) add(squareOf(s, onTrack[size_t(i)].second), onTrack[size_t(i)].second);
+}
+
+void Occupancy::apply(const Outcome& o) {
+    if (o.move.kind == MoveKind::Pass) return;
+    // The captured piece stood where the mover ended; it arrived there first.
+    if (o.captured.valid()) remove(o.to, o.captured);
+    if (isTrack(o.from)) remove(o.from, o.piece);
+    if (isTrack(o.to)) add(o.to, o.piece);
+}
+
+uint64_t Occupancy::others(int seat) const { return taken_ & ~first_[size_t(seat)]; }
+
+PieceId Occupancy::firstOther(int square, int seat) const {
+    for (int i = 0; i < count_[size_t(square)]; ++i)
+        if (on_[size_t(square)][size_t(i)].seat != seat) return on_[size_t(square)][size_t(i)];
+    return {};
+}
+
+void Occupancy::remove(int square, PieceId p) {
+    auto& list = on_[size_t(square)];
+    uint8_t& n = count_[size_t(square)];
+    int at = 0;
+    while (at < n && !(list[size_t(at)] == p)) ++at;
+    if (at == n) return;
+    for (; at + 1 < n; ++at) list[size_t(at)] = list[size_t(at + 1)];
+    --n;
+    refresh(square);
+}
+
+void Occupancy::add(int square, PieceId p) {
+    on_[size_t(square)][size_t(count_[size_t(square)]++)] = p;
+    refresh(square);
+}
+
+void Occupancy::refresh(int square) {
+    const uint64_t bit = uint64_t(1) << square;
+    for (uint64_t& f : first_) f &= ~bit;
+    taken_ &= ~bit;
+    if (count_[size_t(square)] == 0) return;
+    taken_ |= bit;
+    first_[size_t(on_[size_t(square)][0].seat)] |= bit;
+}
+
 int candidateScore(const MatchState& s, PieceId id, int d, ScoreFlags& flags) { return scoreOf(s, Track(s).others(id.seat), id, d, flags); }
 
 Candidates computerCandidates(const MatchState& s, int turn, int d) {
@@ -297,10 +351,10 @@ Candidates computerCandidates(const MatchState& s, int turn, int d) {
     return c;
 }
 
-int bestCandidate(const MatchState& s, int turn, const Candidates& c, int d, ScoreFlags& flags) {
+int bestCandidate(const MatchState& s, int turn, const Candidates& c, int d, ScoreFlags& flags, const Occupancy* occupancy) {
     const int seat = seatOfTurn(s.seats, turn);
     if (!seat || c.count == 0) return 0;
-    const uint64_t others = Track(s).others(seat);
+    const uint64_t others = occupancy ? occupancy->others(seat) : Track(s).others(seat);
     int best = -10, chosen = c.piece[0];
     for (int i = 0; i < c.count; ++i) {
         const int e = scoreOf(s, others, {int8_t(seat), c.piece[size_t(i)]}, d, flags);
@@ -314,12 +368,12 @@ int bestCandidate(const MatchState& s, int turn, const Candidates& c, int d, Sco
     return chosen;
 }
 
-int computerPiece(const MatchState& s, int turn, int d) {
+int computerPiece(const MatchState& s, int turn, int d, const Occupancy* occupancy) {
     const Candidates c = computerCandidates(s, turn, d);
     if (c.count == 0) return 0;
     if (c.count == 1) return c.piece[0];
     ScoreFlags flags;
-    return bestCandidate(s, turn, c, d, flags);
+    return bestCandidate(s, turn, c, d, flags, occupancy);
 }
 
 Move computerMove(const MatchState& s, int turn, int piece, int number) {
@@ -340,12 +394,20 @@ Move computerMove(const MatchState& s, int turn, int piece, int number) {
     return {};
 }
 
-Closing closingOf(const MatchState& s, PieceId mover) {
+namespace {
+
+// `occupancy`, when given, is the state's before the mover arrived.
+Closing closeMove(const MatchState& s, PieceId mover, const Occupancy* occupancy) {
     Closing c;
+    auto victimOf = [&] {
+        if (!occupancy) return captureBy(s, mover);
+        const int square = squareOf(s, mover);
+        return isTrack(square) && !isSafe(square) ? occupancy->firstOther(square, mover.seat) : PieceId{};
+    };
     if (pieceAt(s, mover).home()) {
         c.finished = true;
         c.again = !seatHome(s, mover.seat);
-    } else if (PieceId victim = captureBy(s, mover); victim.valid()) {
+    } else if (PieceId victim = victimOf(); victim.valid()) {
         c.captured = victim;
         c.again = true;
     } else {
@@ -353,6 +415,10 @@ Closing closingOf(const MatchState& s, PieceId mover) {
     }
     return c;
 }
+
+}  // namespace
+
+Closing closingOf(const MatchState& s, PieceId mover) { return closeMove(s, mover, nullptr); }
 
 bool recordFinish(MatchState& s) {
     if (!seatHome(s, seatToMove(s))) return false;
@@ -423,7 +489,7 @@ bool prepareTurn(MatchState& s) {
 
 bool computerToMove(const MatchState& s) { return s.computerMatch && s.turn != 0; }
 
-Outcome play(MatchState& s, Move move) {
+Outcome play(MatchState& s, Move move, const Occupancy* occupancy) {
     Outcome o;
     o.move = move;
     const int seat = seatToMove(s);
@@ -441,7 +507,7 @@ Outcome play(MatchState& s, Move move) {
         }
         p.arrival = ++s.arrivals;
         o.to = int8_t(squareOf(s, id));
-        const Closing c = closingOf(s, id);
+        const Closing c = closeMove(s, id, occupancy);
         o.finished = c.finished;
         o.again = c.again;
         if (c.finished && recordFinish(s)) {
@@ -463,17 +529,26 @@ Outcome play(MatchState& s, Move move) {
     return o;
 }
 
-Move chooseMove(const MatchState& s, Chooser& people) {
-    if (computerToMove(s)) return computerMove(s, s.turn, computerPiece(s, s.turn, s.value), s.value);
+Move chooseMove(const MatchState& s, Chooser& people, const Occupancy* occupancy) {
+    if (computerToMove(s)) {
+        // A six with a piece in the yard brings it out whatever the computer
+        // would pick: the pick, which changes nothing, is not worked out.
+        if (s.value == kEntryValue) {
+            const Move entry = computerMove(s, s.turn, -1, s.value);
+            if (entry.kind == MoveKind::Enter) return entry;
+        }
+        return computerMove(s, s.turn, computerPiece(s, s.turn, s.value, occupancy), s.value);
+    }
     const Candidates c = movablePieces(s, s.turn, s.value);
     int piece = automaticPiece(s, s.turn, c);
     if (c.count > 0 && piece < 0) piece = people.choose(s, c);
     return piece >= 0 ? moveOf(s, piece) : Move{};
 }
 
-bool playTurn(MatchState& s, Chooser& people, Outcome* outcome) {
+bool playTurn(MatchState& s, Chooser& people, Outcome* outcome, Occupancy* occupancy) {
     if (!prepareTurn(s)) return false;
-    const Outcome o = play(s, chooseMove(s, people));
+    const Outcome o = play(s, chooseMove(s, people, occupancy), occupancy);
+    if (occupancy) occupancy->apply(o);
     if (outcome) *outcome = o;
     return true;
 }

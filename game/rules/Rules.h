@@ -11,6 +11,8 @@
 
 namespace rules {
 
+struct Outcome;
+
 // A match before its first turn: the seats of the count in play in their
 // yards, turn index 0 to move, the value 1, and the dice from `random`.
 MatchState newMatch(bool computerMatch, int seats, const DiceRandom& random);
@@ -84,6 +86,29 @@ Path pathOf(const MatchState& state, PieceId p, Move move, int value);
 // another seat, unless the square is safe; an invalid id when none.
 PieceId captureBy(const MatchState& state, PieceId mover);
 
+// Where the pieces on the track stand, square by square in the order they
+// arrived: kept up to date beside a match played without a screen, so that
+// the questions of a turn need not look at every piece. Built from a state;
+// `apply` follows play(); after any other change it is built again.
+class Occupancy {
+public:
+    explicit Occupancy(const MatchState& state);
+    void apply(const Outcome& outcome);
+    // The track squares whose first piece is another seat's than `seat`.
+    uint64_t others(int seat) const;
+    // The first arrival on track square `square` of a seat other than `seat`.
+    PieceId firstOther(int square, int seat) const;
+
+private:
+    void remove(int square, PieceId p);
+    void add(int square, PieceId p);
+    void refresh(int square);
+    std::array<std::array<PieceId, kPieces>, kTrackSquares> on_{};
+    std::array<uint8_t, kTrackSquares> count_{};
+    std::array<uint64_t, kSeats + 1> first_{};  // entry s: the squares whose first piece is seat s's
+    uint64_t taken_ = 0;
+};
+
 // --- The computer ---------------------------------------------------------------
 
 // A selection's flags: once one candidate would capture or run home, every
@@ -95,12 +120,13 @@ struct ScoreFlags {
 // that `value` does not carry past the final box.
 Candidates computerCandidates(const MatchState& state, int turn, int value);
 // The candidate the computer prefers: the highest score, the earlier one on a tie.
-int bestCandidate(const MatchState& state, int turn, const Candidates& candidates, int value, ScoreFlags& flags);
+int bestCandidate(const MatchState& state, int turn, const Candidates& candidates, int value, ScoreFlags& flags,
+                  const Occupancy* occupancy = nullptr);
 // One candidate's score for the computer.
 int candidateScore(const MatchState& state, PieceId p, int value, ScoreFlags& flags);
 // The piece the computer picks among the candidates of turn index `turn`
 // (its pieces out, not home, that `value` does not carry past the final box).
-int computerPiece(const MatchState& state, int turn, int value);
+int computerPiece(const MatchState& state, int turn, int value, const Occupancy* occupancy = nullptr);
 // The computer's move once it has picked `piece`: a six brings out the first
 // piece still in its yard whatever was picked; otherwise the pick walks if it can.
 Move computerMove(const MatchState& state, int turn, int piece, int value);
@@ -162,7 +188,8 @@ struct Outcome {
 };
 // Carries out `move` for the seat to move with the value in play, closes it
 // (captures, finishing, another roll) and hands the turn on.
-Outcome play(MatchState& state, Move move);
+// With `occupancy` (the state's, before the move) it is asked instead of the pieces.
+Outcome play(MatchState& state, Move move, const Occupancy* occupancy = nullptr);
 
 // Picks a piece for a person among candidates that need a choice.
 class Chooser {
@@ -172,10 +199,11 @@ public:
 };
 // The move of the seat to move with the value in play: the computer's, the
 // one piece that moves without a choice, or the pick of `people`.
-Move chooseMove(const MatchState& state, Chooser& people);
+Move chooseMove(const MatchState& state, Chooser& people, const Occupancy* occupancy = nullptr);
 // One whole turn: prepare, roll, choose (the computer or `people`), play.
 // False when no turn could begin.
-bool playTurn(MatchState& state, Chooser& people, Outcome* outcome = nullptr);
+// With `occupancy` (the state's) it is asked instead of the pieces, and kept up to date.
+bool playTurn(MatchState& state, Chooser& people, Outcome* outcome = nullptr, Occupancy* occupancy = nullptr);
 
 // --- What must always hold ------------------------------------------------------
 

@@ -83,6 +83,36 @@ TEST(Invariants, WholeMatchesKeepEveryCheck) {
     EXPECT_GT(chosen, 300);    // and people had choices to make
 }
 
+// A match played fast, with the occupancy kept beside it, is the same match
+// as one whose every question looks at the pieces; and the occupancy kept up
+// to date move by move is the one built afresh from the state.
+TEST(Invariants, TheKeptOccupancyAnswersAsThePiecesDo) {
+    for (bool computer : {false, true}) {
+        for (int seats = kMinSeats; seats <= kMaxSeats; ++seats) {
+            for (uint64_t m = 0; m < 40; ++m) {
+                const uint64_t seed = 7000 + 100 * uint64_t(seats) + m + (computer ? 50 : 0);
+                SCOPED_TRACE((computer ? "computer, " : "local, ") + std::to_string(seats) + " seats, seed " + std::to_string(seed));
+                MatchState plain = newMatch(computer, seats, seeded(seed)), fast = plain;
+                Occupancy kept(fast);
+                AnyPiece plainPeople(seed), fastPeople(seed);
+                for (int turn = 0; !plain.over; ++turn) {
+                    ASSERT_LT(turn, 20000);
+                    ASSERT_TRUE(playTurn(plain, plainPeople));
+                    ASSERT_TRUE(playTurn(fast, fastPeople, nullptr, &kept));
+                    ASSERT_EQ(plain, fast) << "turn " << turn;
+                    const Occupancy fresh(fast);
+                    for (int seat = 1; seat <= kSeats; ++seat) {
+                        ASSERT_EQ(kept.others(seat), fresh.others(seat)) << "turn " << turn << ", seat " << seat;
+                        for (int sq = 0; sq < kTrackSquares; ++sq)
+                            ASSERT_EQ(kept.firstOther(sq, seat), fresh.firstOther(sq, seat)) << "turn " << turn << ", square " << sq;
+                    }
+                }
+                EXPECT_TRUE(fast.over);
+            }
+        }
+    }
+}
+
 // Takes a real move and breaks what it answered.
 struct BrokenCase {
     const char* name;
