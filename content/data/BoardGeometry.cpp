@@ -17,18 +17,24 @@ Cell cellOf(int i) {
     if (i >= 31 && i <= 36) return {float(9 + (i - 31)), 6};   // right arm, top row, rightwards
     if (i == 37) return {14, 7};
     if (i >= 38 && i <= 43) return {float(14 - (i - 38)), 8};  // right arm, bottom row, leftwards
-    // Home columns, outer to inner.
-    if (i >= 56 && i <= 60) return {7, float(13 - (i - 56))};
-    if (i >= 65 && i <= 69) return {float(1 + (i - 65)), 7};
-    if (i >= 74 && i <= 78) return {7, float(1 + (i - 74))};
-    if (i >= 83 && i <= 87) return {float(13 - (i - 83)), 7};
+    // Home columns, outer to inner, seat by seat (bottom, left, top, right).
+    if (rules::isHomeColumn(i)) {
+        const int seat = rules::seatOfSquare(i), k = i - rules::columnStart(seat);
+        switch (seat) {
+            case 1: return {7, float(13 - k)};
+            case 2: return {float(1 + k), 7};
+            case 3: return {7, float(1 + k)};
+            default: return {float(13 - k), 7};
+        }
+    }
     if (rules::isFinalBox(i)) {
         const Point at = finishedSeating(rules::seatOfSquare(i), 1).at[0];
         return {7 + at[0] / kCellUnits, 7 + at[1] / kCellUnits};
     }
     // Yards: four spots in each corner.
     struct Corner { float col, row; int first; };
-    static const Corner corners[] = {{2.5f, 11.5f, 52}, {2.5f, 2.5f, 61}, {11.5f, 2.5f, 70}, {11.5f, 11.5f, 79}};
+    static const Corner corners[] = {{2.5f, 11.5f, rules::yardSquare(1, 0)}, {2.5f, 2.5f, rules::yardSquare(2, 0)},
+                                     {11.5f, 2.5f, rules::yardSquare(3, 0)}, {11.5f, 11.5f, rules::yardSquare(4, 0)}};
     for (const Corner& c : corners) {
         if (i >= c.first && i < c.first + 4) {
             int k = i - c.first;

@@ -94,7 +94,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
             }
             const json& list = check.listOf(scores, 4, 4, "seat " + key + "'s pieces");
             for (size_t p = 0; p < list.size(); ++p)
-                l.scores[size_t(seat - 1)][p] = check.wholeIn(list[p], kYard, 56, "seat " + key + "'s piece " + std::to_string(p));
+                l.scores[size_t(seat - 1)][p] = check.wholeIn(list[p], kYard, rules::kHomeScore, "seat " + key + "'s piece " + std::to_string(p));
         }
     l.marked = check.wholeIn(j["marked"], 1, 4, "\"marked\"");
     if (!playing(l.marked)) check.refuse("the marked seat is not in play");
@@ -120,7 +120,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     // friends, the seats home are exactly those ranked, in their order.
     auto home = [&](int seat) {
         const auto& s = l.scores[size_t(seat - 1)];
-        return std::all_of(s.begin(), s.end(), [](int v) { return v == 56; });
+        return std::all_of(s.begin(), s.end(), [](int v) { return v == rules::kHomeScore; });
     };
     if (j.contains("finished")) {
         if (l.computer) check.refuse("a match against the computer ranks nobody: it ends with the first seat home");
@@ -151,7 +151,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     std::map<int, std::set<int>> seatsOn;
     for (int seat : inPlay)
         for (int score : l.scores[size_t(seat - 1)])
-            if (score != kYard && score <= 50) seatsOn[squareOf(seat, score)].insert(seat);
+            if (score != kYard && score <= rules::kLastTrackScore) seatsOn[squareOf(seat, score)].insert(seat);
     for (const auto& [square, seats] : seatsOn) {
         if (seats.size() < 2 || rules::isSafe(square)) continue;
         const bool theCapture = l.captured && seats.size() == 2 && seats.count(l.marked) && seats.count(l.captured->seat) &&
@@ -160,7 +160,7 @@ std::optional<Lesson> read(const json& j, const std::set<std::string>& namesSeen
     }
     if (l.captured) {
         const int score = l.scores[size_t(l.captured->seat - 1)][size_t(l.captured->piece)];
-        const int square = score == kYard || score > 50 ? -1 : squareOf(l.captured->seat, score);
+        const int square = score == kYard || score > rules::kLastTrackScore ? -1 : squareOf(l.captured->seat, score);
         if (square < 0 || rules::isSafe(square) || !seatsOn[square].count(l.marked))
             check.refuse("the captured piece stands on no square of the track where the marked seat's piece caught it");
     }

@@ -6,6 +6,7 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Board.h"
 #include "session/GameObj.h"
 
 namespace scenes {
@@ -25,8 +26,8 @@ void place(GameController& gc, PlayerController& p, int score) {
     std::erase(gc.piecesToChangeOn(p.boardPoint), &p);
     p.activated = score != lessons::kYard;
     p.score = std::max(0, score);
-    p.isAtFinalPath = score >= 51;
-    p.atFinalHome = score == 56;
+    p.isAtFinalPath = score >= rules::kFirstColumnScore;
+    p.atFinalHome = score == rules::kHomeScore;
     p.boardPoint = p.expectedSquare();
     gc.piecesToChangeOn(p.boardPoint).push_back(&p);
 }

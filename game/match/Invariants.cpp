@@ -8,6 +8,7 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ std::string checkBoardInvariants(GameController& gc) {
                 if (listed) return describe(p) + " is on the board but its seat is not in play";
                 continue;
             }
-            if (p.score < 0 || p.score > 56) return describe(p) + " has a score out of range";
+            if (p.score < 0 || p.score > rules::kHomeScore) return describe(p) + " has a score out of range";
             if (!p.activated && p.score != 0) return describe(p) + " is in its yard with a score";
-            if (p.atFinalHome != (p.score == 56)) return describe(p) + " disagrees with its final-home flag";
-            if (p.isAtFinalPath != (p.score >= 51)) return describe(p) + " disagrees with its home-column flag";
+            if (p.atFinalHome != (p.score == rules::kHomeScore)) return describe(p) + " disagrees with its final-home flag";
+            if (p.isAtFinalPath != (p.score >= rules::kFirstColumnScore)) return describe(p) + " disagrees with its home-column flag";
             if (p.boardPoint != p.expectedSquare()) return describe(p) + " stands where its score does not lead";
             bool walking = std::find(gc.walkingBack().begin(), gc.walkingBack().end(), &p) != gc.walkingBack().end();
             if (walking) {
@@ -91,5 +92,7 @@ std::string checkBoardInvariants(GameController& gc) {
             if (listedOn != p.boardPoint) return describe(p) + " is listed on square " + std::to_string(listedOn);
         }
     }
+    // The same board as the rules see it holds their own checks too.
+    if (std::string rules = rules::checkState(gc.matchState()); !rules.empty()) return "the rules' match: " + rules;
     return wrongSize;
 }
