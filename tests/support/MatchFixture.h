@@ -12,18 +12,23 @@
 
 namespace ludo::testing {
 
+// The session as the selection screen leaves it for a match of this mode, seats and colour.
+inline void setUpSession(const std::string& mode, int seats, const std::string& colour = "BLUE") {
+    GameObj::setPlayerData();
+    GameObj::numOfPlayers = seats;
+    GameObj::numOfComPlayers = seats - 1;
+    GameObj::SelectedColor = colour;
+    GameObj::isComputerMode = mode == "computer";
+    GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
+}
+
 class MatchFixture : public ::testing::Test {
 protected:
     TestGame game{{.seed = 5}};
 
     // Sets up the session and loads the match; the seats are laid out 0.1 s later.
     void startMatch(const std::string& mode, int seats, const std::string& colour = "BLUE") {
-        GameObj::setPlayerData();
-        GameObj::numOfPlayers = seats;
-        GameObj::numOfComPlayers = seats - 1;
-        GameObj::SelectedColor = colour;
-        GameObj::isComputerMode = mode == "computer";
-        GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
+        setUpSession(mode, seats, colour);
         ASSERT_TRUE(game.loadScreen("LudoBoard"));
         game.stepSeconds(0.1);
         ASSERT_FALSE(gc().playerColor.empty());

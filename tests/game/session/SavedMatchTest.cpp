@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LudoTesting.h"
+#include "MatchFixture.h"
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
@@ -165,12 +166,7 @@ protected:
 
     // The session as the selection screen leaves it, and the match laid out.
     void startMatch(const std::string& mode, int seats, const std::string& colour = "BLUE") {
-        GameObj::setPlayerData();
-        GameObj::numOfPlayers = seats;
-        GameObj::numOfComPlayers = seats - 1;
-        GameObj::SelectedColor = colour;
-        GameObj::isComputerMode = mode == "computer";
-        GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
+        ludo::testing::setUpSession(mode, seats, colour);
         ASSERT_TRUE(game->loadScreen("LudoBoard"));
         game->stepSeconds(0.1);
         ASSERT_FALSE(gc().playerColor.empty());
