@@ -93,6 +93,6 @@ std::string checkBoardInvariants(GameController& gc) {
         }
     }
     // The same board as the rules see it holds their own checks too.
-    if (std::string rules = rules::checkState(gc.matchState()); !rules.empty()) return "the rules' match: " + rules;
+    if (std::string broken = rules::checkState(gc.matchState()); !broken.empty()) return "the rules' match: " + broken;
     return wrongSize;
 }
