@@ -60,7 +60,12 @@ def trial(n):
     mode, seats = CONFIGS[n % len(CONFIGS)]
     seed = 1000 + n
     rng = random.Random(n)
+    started = time.monotonic()
     reference = run_to_end(os.path.join(root, f"ref{n}"), seed, mode, seats)
+    # A start takes about what the unpaced run took (its match is quick): the
+    # kills fall anywhere from the start to the paced match's end, however
+    # loaded the machine is.
+    start_up = time.monotonic() - started
     pace = max(1.0, reference["game_seconds"] / PACED_SECONDS)
     folder = os.path.join(root, f"run{n}")
     os.makedirs(folder)
@@ -68,7 +73,7 @@ def trial(n):
     ended = None
     for _ in range(KILLS_PER_MATCH):
         p = subprocess.Popen(command(folder, seed, mode, seats, pace), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        time.sleep(rng.uniform(0, PACED_SECONDS + 0.1))
+        time.sleep(rng.uniform(0, start_up + PACED_SECONDS))
         p.send_signal(signal.SIGKILL)
         out, _ = p.communicate(timeout=60)
         line = match_line(out)
