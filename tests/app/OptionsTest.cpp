@@ -31,6 +31,20 @@ TEST(Options, AWholeAutoplayLine) {
     EXPECT_EQ(o->seed, 12345678901ull);
 }
 
+TEST(Options, ASimulationAndAResumableAutoplayLine) {
+    std::string error;
+    auto o = parse({"--simulate", "--mode", "computer", "--seats", "4", "--colour", "blue", "--matches", "10000", "--seed", "7"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->simulate);
+    EXPECT_FALSE(o->headless);
+    EXPECT_EQ(o->matches, 10000);
+    o = parse({"--headless", "--autoplay", "--resume", "--pace", "400", "--data-folder", "/tmp/x", "--mode", "local"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->resume);
+    EXPECT_EQ(o->pace, 400);
+    EXPECT_EQ(o->dataFolder, "/tmp/x");
+}
+
 TEST(Options, AScreenshotLine) {
     std::string error;
     auto o = parse({"--headless", "--screen", "LudoBoard", "--step", "2.5", "--screenshot", "b.png", "--size", "720x1280", "--tap",
@@ -77,6 +91,13 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
         {"--lesson", "capture"}, {"--lesson", "", "--headless", "--screenshot", "a.png"},
         {"--lesson", "capture", "--screenshot", "a.png"}, {"--lesson", "capture", "--headless", "--screenshot", "a.png", "--seats", "3"},
         {"--lesson", "capture", "--headless", "--screenshot", "a.png", "--tap", "PauseButton"},
+        // The rules alone have no screen to show, pace or run in real time.
+        {"--simulate", "--headless"}, {"--simulate", "--autoplay"}, {"--simulate", "--screenshot", "a.png"},
+        {"--simulate", "--screen", "LudoBoard"}, {"--simulate", "--step", "2"}, {"--simulate", "--realtime"},
+        // Resuming and pacing are autoplay's, for one match of its own setting up.
+        {"--resume"}, {"--headless", "--pace", "10"}, {"--headless", "--autoplay", "--resume", "--matches", "2"},
+        {"--headless", "--autoplay", "--session", "--resume"}, {"--headless", "--autoplay", "--pace", "0.5"},
+        {"--headless", "--autoplay", "--pace", "fast"}, {"--data-folder"}, {"--data-folder", ""},
     };
     for (const auto& args : bad) {
         std::string error;
