@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test without a display:
 # an optimised build with warnings as errors, the same under the address and
-# undefined-behaviour sanitizers, and the fuzz targets for a short while; and
-# compiles everything with clang's stricter warnings as errors.
+# undefined-behaviour sanitizers, and the fuzz targets for a short while;
+# compiles everything with clang's stricter warnings as errors; and the game
+# as WebAssembly under node, against the native program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,7 +11,16 @@ tools/install-deps.sh
 export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 jobs="$(nproc)"
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON
+# The same game compiled to WebAssembly and run under node, where emscripten
+# is installed; the optimised build's tests then check it plays the very
+# matches the native program plays. Without emscripten that test is left out.
+web=""
+if command -v emcmake >/dev/null && command -v node >/dev/null; then
+  tools/build-web.sh build/web
+  web="$PWD/build/web/app/ludo.js"
+fi
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON -DLUDO_WEB_BUILD="$web"
 cmake --build build/release -j"$jobs"
 
 # Compiled once more by clang, with the warnings it finds best as errors
