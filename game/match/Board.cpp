@@ -128,17 +128,19 @@ rules::MatchState GameController::matchState() const {
         st.removed = t >= 0 && !isComputer && size_t(seat) <= bgHubs.size() && !bgHubs[size_t(seat - 1)]->activeSelf();
         const auto& pieces = pieceCtl_[seat - 1];
         for (size_t n = 0; n < pieces.size() && n < st.pieces.size(); ++n) {
-            st.pieces[n].score = int8_t(pieces[n]->score);
-            st.pieces[n].out = pieces[n]->activated;
+            const PlayerController& p = *pieces[n];
+            st.pieces[n].score = int8_t(p.score);
+            st.pieces[n].out = p.activated;
+            // Each square lists its pieces in the order they arrived: a piece's
+            // place in its square's list orders it among the pieces there.
+            if (p.boardPoint < 0 || size_t(p.boardPoint) >= tileCtl_.size()) continue;
+            const auto& list = tileCtl_[size_t(p.boardPoint)]->listOfPlayer;
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k] == &p) st.pieces[n].arrival = uint32_t(1 + p.boardPoint * rules::kPieces + int(k));
         }
         if (!pieces.empty()) st.rolls = pieces[0]->playerTotalMoves;
     }
-    // Each square lists its pieces in the order they arrived.
-    uint32_t stamp = 0;
-    for (const TileController* square : tileCtl_)
-        for (const PlayerController* p : square->listOfPlayer)
-            s.seatOf(p->playerNumber).pieces[size_t(p->pieceNumber)].arrival = ++stamp;
-    s.arrivals = stamp;
+    s.arrivals = uint32_t(rules::kSquares * rules::kPieces);
     for (const GameObj::player& w : winnerList)
         for (int t = 0; t < numOfPlayer && size_t(t) < GameObj::playerData.size(); ++t)
             if (GameObj::playerData[size_t(t)].Color == w.Color && s.ranked < rules::kSeats) s.ranking[size_t(s.ranked++)] = int8_t(t);

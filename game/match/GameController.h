@@ -216,12 +216,20 @@ public:
 
 private:
     void stepBack();
+    // Only the seats and the turn, for the rules' hand-overs, which look at nothing else.
+    rules::MatchState turnState() const {
+        rules::MatchState s;
+        s.seats = int8_t(numOfPlayer);
+        s.turn = int8_t(currentTurn);
+        return s;
+    }
     // The piece of a seat by the rules' name for it.
     PlayerController* pieceOf(rules::PieceId id) const;
     // Turns, moves and captures so far, for the match as the rules see it.
     int32_t turnsPrepared_ = 0, movesStarted_ = 0, capturesMade_ = 0;
     // The match at its last hand-over of the turn, as kept for a later run.
     rules::MatchState handOver_;
+    bool keptSession_ = false;  // this match's session is in the resume store
     // Keeps the match at a hand-over (the next turn not yet prepared) in the resume store.
     void keepMatch(const rules::MatchState& atHandOver);
     // The match is over or left: nothing is kept to resume.

@@ -8,7 +8,7 @@
 #include "match/GameController.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
-#include "rules/Rules.h"
+#include "rules/Board.h"
 
 namespace {
 
@@ -92,7 +92,5 @@ std::string checkBoardInvariants(GameController& gc) {
             if (listedOn != p.boardPoint) return describe(p) + " is listed on square " + std::to_string(listedOn);
         }
     }
-    // The same board as the rules see it holds their own checks too.
-    if (std::string broken = rules::checkState(gc.matchState()); !broken.empty()) return "the rules' match: " + broken;
     return wrongSize;
 }

@@ -256,7 +256,7 @@ void GameController::showStackCounts() {
 }
 
 void GameController::stepBack() {
-    rules::MatchState state = matchState();
+    rules::MatchState state = turnState();
     rules::stepBack(state);
     currentTurn = state.turn;
 }

@@ -193,7 +193,7 @@ void GameController::takeSeatOff(int pNum, bool passTurn) {
         cancelInvoke("setDice");
         cancelInvoke("DiceAnimation");
         deactiveAllPlayers();
-        rules::MatchState state = matchState();
+        rules::MatchState state = turnState();
         rules::nextSeat(state);
         currentTurn = state.turn;
         keepMatch(matchState());  // a hand-over of its own

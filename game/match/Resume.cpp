@@ -13,7 +13,11 @@
 void GameController::keepMatch(const rules::MatchState& atHandOver) {
     handOver_ = atHandOver;
     if (GameObj::isOnline || gameOver_) return;
-    SavedMatch::ofSession(atHandOver).write(runtime().resumeStore());
+    // The session (mode, colours, names) is written with the match's first
+    // hand-over; it does not change during the match.
+    if (!keptSession_ || !SavedMatch::kept(runtime().resumeStore())) SavedMatch::ofSession(atHandOver).write(runtime().resumeStore());
+    else SavedMatch::writeState(runtime().resumeStore(), atHandOver);
+    keptSession_ = true;
 }
 
 void GameController::forgetMatch() { SavedMatch::clear(runtime().resumeStore()); }

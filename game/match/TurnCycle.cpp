@@ -49,7 +49,7 @@ void GameController::setDice() {
                 runtime().log().warning("match: no seat left to take a turn");
                 return;
             }
-            rules::MatchState next = matchState();
+            rules::MatchState next = turnState();
             rules::nextSeat(next);
             currentTurn = next.turn;
             if (GameObj::isOnline && currentTurn == 0) GameObj::isLocal = true;
@@ -122,7 +122,9 @@ void GameController::onDiceClicked() {
 
 void GameController::turn() {
     if (currentTurn < 0 || currentTurn >= numOfPlayer) currentTurn = 0;
-    if (!rules::computerToMove(matchState())) {
+    rules::MatchState who = turnState();
+    who.computerMatch = isComputer;
+    if (!rules::computerToMove(who)) {
         movePlayerViaPlayer();
         return;
     }
@@ -132,7 +134,7 @@ void GameController::turn() {
 }
 
 void GameController::changePlayer() {
-    rules::MatchState state = matchState();
+    rules::MatchState state = turnState();
     rules::nextSeat(state);
     currentTurn = state.turn;
     invoke("setDice", 1.0);

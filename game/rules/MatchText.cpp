@@ -1,8 +1,8 @@
 #include "rules/MatchText.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
-#include <vector>
 
 #include "rules/Rules.h"
 
@@ -59,16 +59,32 @@ private:
 }  // namespace
 
 std::string toText(const MatchState& s) {
-    std::vector<long long> n = {kFormat, s.computerMatch, s.seats, s.turn, s.value, s.playing, s.ranked, s.over};
-    for (int8_t r : s.ranking) n.push_back(r);
-    n.insert(n.end(), {s.arrivals, s.turns, s.moves, s.captures});
+    // Kept at every hand-over of a match: one string, grown once.
     std::string out;
-    for (long long v : n) out += std::to_string(v) + ' ';
-    for (uint64_t w : s.random.state()) out += std::to_string(w) + ' ';
+    out.reserve(640);
+    auto put = [&out](auto v) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+        out += ' ';
+    };
+    for (long long v : {kFormat, (long long)s.computerMatch, (long long)s.seats, (long long)s.turn, (long long)s.value,
+                        (long long)s.playing, (long long)s.ranked, (long long)s.over})
+        put(v);
+    for (int8_t r : s.ranking) put(int(r));
+    put(s.arrivals);
+    put(s.turns);
+    put(s.moves);
+    put(s.captures);
+    for (uint64_t w : s.random.state()) put(w);
     for (const SeatState& seat : s.seat) {
-        out += std::to_string(int(seat.kind)) + ' ' + std::to_string(int(seat.removed)) + ' ' + std::to_string(seat.rolls) + ' ';
-        for (const PieceState& p : seat.pieces)
-            out += std::to_string(p.score) + ' ' + std::to_string(int(p.out)) + ' ' + std::to_string(p.arrival) + ' ';
+        put(int(seat.kind));
+        put(int(seat.removed));
+        put(seat.rolls);
+        for (const PieceState& p : seat.pieces) {
+            put(int(p.score));
+            put(int(p.out));
+            put(p.arrival);
+        }
     }
     out.pop_back();
     return out;

@@ -50,7 +50,7 @@ std::optional<SavedMatch> SavedMatch::read(rt::SettingsStore& store, rt::Log& lo
 }
 
 void SavedMatch::write(rt::SettingsStore& store) const {
-    store.setString(kMatch, rules::toText(state));
+    writeState(store, state);
     store.setString(kMode, mode);
     store.setString(kColour, colour);
     for (size_t k = 0; k < players.size() && k < 4; ++k) {
@@ -58,6 +58,8 @@ void SavedMatch::write(rt::SettingsStore& store) const {
         store.setString(colourKey(k), players[k].Color);
     }
 }
+
+void SavedMatch::writeState(rt::SettingsStore& store, const rules::MatchState& state) { store.setString(kMatch, rules::toText(state)); }
 
 void SavedMatch::clear(rt::SettingsStore& store) {
     if (store.values().empty()) return;

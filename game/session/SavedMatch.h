@@ -27,6 +27,8 @@ public:
     // Whether the store keeps a match, without reading it.
     static bool kept(const rt::SettingsStore& store);
     void write(rt::SettingsStore& store) const;
+    // At a later hand-over of the same match: only the match itself has changed.
+    static void writeState(rt::SettingsStore& store, const rules::MatchState& state);
     // Forgets the kept match: it ended, or the player left it.
     static void clear(rt::SettingsStore& store);
     // What the resume button says of it: "Against the computer, 4 players".
