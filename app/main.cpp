@@ -18,6 +18,9 @@
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
 #endif
+#if LUDO_WITH_WEB
+#include "web/WebBackend.h"
+#endif
 
 namespace {
 
@@ -205,6 +208,24 @@ int renderLesson(const AppOptions& o) {
 }
 #endif
 
+#if LUDO_WITH_WEB
+// The game in a browser page. What it makes lives as long as the page: the
+// browser goes on calling each frame after main() has left.
+int runPage(const AppOptions& o, const std::string& screen) {
+    static std::unique_ptr<rt::web::WebBackend> backend = rt::web::createBackend();
+    if (!backend) return 1;
+    // No web client in the page yet: it stays off the network.
+    static Providers providers(backend->log(), false);
+    static rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
+    providers.attach(runtime);
+    scenes::startGame(runtime);
+    nameLocalPlayers(o);
+    prepareMatch(o, screen);
+    if (!runtime.loadScreenNow(screen)) return 2;
+    rt::web::run(runtime, *backend);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,7 +269,9 @@ int main(int argc, char** argv) {
         std::printf("ran %s for %.2f s of game time\n", screen.c_str(), runtime.clock().time());
         return 0;
     }
-#if LUDO_WITH_SDL
+#if LUDO_WITH_WEB
+    return runPage(o, screen);
+#elif LUDO_WITH_SDL
     if (!o.lesson.empty()) return renderLesson(o);
     rt::sdl::BackendOptions bo;
     bo.settingsFolder = o.dataFolder;

@@ -5,9 +5,23 @@
 # the native program does. Nothing is downloaded: emscripten's ports stay
 # unused and its system libraries come prebuilt with the package.
 #   tools/build-web.sh [BUILD_DIR]      (default build/web; the program is BUILD_DIR/app/ludo.js)
+# With --page, the game as a browser page instead: the canvas back end, the
+# content packed beside the program, and the page that opens it, all in
+# PAGE_DIR (index.html, ludo.js, ludo.wasm, ludo.data) for any static server.
+#   tools/build-web.sh --page [PAGE_DIR]   (default build/web/page; its build tree is PAGE_DIR/cmake)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/web}
+page=0
+if [ "${1:-}" = "--page" ]; then
+  page=1
+  shift
+fi
+if [ $page = 1 ]; then
+  out=${1:-build/web/page}
+  build=$out/cmake
+else
+  build=${1:-build/web}
+fi
 for tool in emcmake emcc node; do
   command -v "$tool" >/dev/null || { echo "build-web.sh: $tool not found (Debian packages emscripten, nodejs)" >&2; exit 1; }
 done
@@ -31,15 +45,27 @@ cp -r /usr/share/cmake/nlohmann_json "$host/share/cmake/nlohmann_json"
 # The heap may grow past the toolchain's first 16 MB in a long run of
 # matches; the exit code is the program's own.
 link="-sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1"
+web=OFF
+if [ $page = 1 ]; then
+  # A page reads its files from what was packed with it (app/CMakeLists.txt)
+  # and never exits: the browser calls it each frame.
+  link=""
+  web=ON
+fi
 # The game throws nothing and catches nothing. libc++ 13 warns at every
 # co_await that its coroutine header is the experimental one, which
 # runtime/core/Coroutine.h already chooses on purpose.
 cxx="-fno-exceptions -Wno-deprecated-experimental-coroutine"
 export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUDO_WERROR=ON \
-  -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
+  -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_WITH_WEB=$web -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
   -Dnlohmann_json_DIR="$host/share/cmake/nlohmann_json" -DTWEENY_INCLUDE_DIR="$host/include" \
   -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" \
   "-DCMAKE_CXX_LINKER_LAUNCHER=env;NODE_PATH=$NODE_PATH" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ludo
-echo "$build/app/ludo.js"
+if [ $page = 1 ]; then
+  cp runtime/web/index.html "$build/app/ludo.js" "$build/app/ludo.wasm" "$build/app/ludo.data" "$out/"
+  echo "$out/index.html"
+else
+  echo "$build/app/ludo.js"
+fi

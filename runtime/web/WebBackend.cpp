@@ -1,0 +1,137 @@
+#include "WebBackend.h"
+
+#include <emscripten.h>
+
+#include <utility>
+
+#include "Canvas.h"
+#include "WebPainter.h"
+#include "draw/DrawList.h"
+#include "platform/ContentFolder.h"
+#include "platform/Platform.h"
+#include "store/SettingsStore.h"
+
+namespace rt::web {
+
+namespace {
+
+constexpr float kRefW = kReferenceSize.x, kRefH = kReferenceSize.y;
+constexpr Color kBars{8 / 255.f, 10 / 255.f, 22 / 255.f, 1};  // under everything drawn, where no backdrop reaches
+
+// The content is preloaded into the page's file system at /content.
+class WebPlatform : public Platform {
+public:
+    bool openUrl(const std::string& url) override { return ludo_web_open_url(url.c_str()) != 0; }
+    std::filesystem::path readOnlyFolder() const override { return "/content"; }
+    std::filesystem::path temporaryFolder() const override { return "/tmp"; }
+    std::string settingsProblem() const override { return "this page keeps settings only until it is closed"; }
+};
+
+class Backend final : public WebBackend {
+public:
+    Backend() : painter_(pictureFolders(platform_.readOnlyFolder())) {
+        ludo_web_init();
+        int size[2];
+        ludo_web_fit(size);
+        width_ = size[0];
+        height_ = size[1];
+    }
+
+    Services services() override {
+        Services s{&sound_, &store_, &platform_};
+        s.resumeStore = &resume_;
+        return s;
+    }
+    double now() override { return emscripten_get_now() / 1000.0; }
+    Log& log() override { return log_; }
+    bool wantsRedraw() override { return std::exchange(redraw_, false); }
+
+    void pollEvents(Runtime& rt) override {
+        int size[2];
+        if (ludo_web_fit(size)) {
+            width_ = size[0];
+            height_ = size[1];
+            redraw_ = true;
+        }
+        // A picture came in since it was last drawn without it.
+        if (ludo_web_take_redraw()) redraw_ = true;
+        float xy[2];
+        while (int kind = ludo_web_next_event(xy)) {
+            switch (kind) {
+                case 1: rt.input().queueTap(toReference(xy[0], xy[1])); break;
+                case 2: rt.input().queueKey(Key::Back, true); break;
+                case 3: rt.input().queueKey(Key::Back, false); break;
+                case 4: setPaused(rt, true); break;
+                case 5: setPaused(rt, false); break;
+                default: break;
+            }
+        }
+    }
+
+    void present(Runtime& rt) override {
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        DrawList list;
+        list.setVisibleArea({-ox / scale, -oy / scale, width_ / scale, height_ / scale});
+        rt.draw(list);
+        ludo_web_begin(kBars.r, kBars.g, kBars.b);
+        const Rect frame{std::floor(ox), std::floor(oy), std::ceil(kRefW * scale), std::ceil(kRefH * scale)};
+        painter_.setTransform(scale, ox, oy, frame, {0, 0, float(width_), float(height_)});
+        list.replay(painter_);
+        ludo_web_end(rt.screenName().c_str());
+    }
+
+private:
+    // The reference frame as large as the canvas holds it, centred.
+    void layout(float& scale, float& ox, float& oy) const {
+        scale = std::min(width_ / kRefW, height_ / kRefH);
+        ox = (width_ - kRefW * scale) / 2;
+        oy = (height_ - kRefH * scale) / 2;
+    }
+
+    Vec2 toReference(float px, float py) const {
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        return {(px - ox) / scale, (py - oy) / scale};
+    }
+
+    void setPaused(Runtime& rt, bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        rt.sendAppPause(paused);
+    }
+
+    Log log_;
+    WebPlatform platform_;
+    SoundOutput sound_;  // silent for now
+    MemoryStore store_, resume_;
+    WebPainter painter_;
+    int width_ = 1, height_ = 1;
+    bool redraw_ = true, paused_ = false;
+};
+
+struct Running {
+    MainLoop loop;
+};
+
+void pass(void* arg) {
+    if (!static_cast<Running*>(arg)->loop.step()) {
+        emscripten_cancel_main_loop();
+        ludo_web_closed();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WebBackend> createBackend() { return std::make_unique<Backend>(); }
+
+void run(Runtime& rt, WebBackend& backend) {
+    // Lives as long as the page: the browser calls it for every frame from here on.
+    auto* running = new Running{MainLoop(rt, backend)};
+    // 0 frames a second: at the browser's own frame rate. The last argument
+    // leaves main() here instead of returning, so that what it made stays.
+    emscripten_set_main_loop_arg(pass, running, 0, 1);
+    __builtin_unreachable();
+}
+
+}  // namespace rt::web

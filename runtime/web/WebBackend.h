@@ -1,0 +1,27 @@
+#pragma once
+// The browser back end: the page's canvas (the reference screen letterboxed
+// into it, at the device's pixel ratio), taps from fingers and the mouse,
+// Escape as the back key, settings in memory, no sound yet. The browser owns
+// the loop: run() hands it one pass of the main loop per frame.
+#include <memory>
+
+#include "core/Log.h"
+#include "platform/Backend.h"
+
+namespace rt::web {
+
+class WebBackend : public Backend {
+public:
+    // Where the back end reports (a picture that cannot be read); the browser's console.
+    virtual Log& log() = 0;
+};
+
+// Takes the page's canvas; null (with the reason logged) when there is none.
+std::unique_ptr<WebBackend> createBackend();
+
+// Runs `rt` one pass of the main loop per browser frame, from now on, and
+// does not return to the caller: the page lives on in its frames. Both must
+// therefore outlive main() (the browser keeps calling after it is gone).
+[[noreturn]] void run(Runtime& rt, WebBackend& backend);
+
+}  // namespace rt::web

@@ -1,0 +1,335 @@
+// The page's side of the web back end: a 2D canvas the frame is replayed
+// onto, pictures read from the preloaded files as browser images, and the
+// taps and keys queued for the next frame. Coordinates here are canvas
+// pixels; the C++ side maps the reference screen onto them.
+mergeInto(LibraryManager.library, {
+  $LudoPage__deps: ['$FS'],
+  $LudoPage: {
+    canvas: null,
+    ctx: null,
+    events: [],
+    images: {},        // file path -> {img, ready, failed}, also for backdrops (path + '@' + region)
+    tinted: new Map(),  // a picture recoloured at one pixel size, most recent last
+    pending: 0,         // pictures still loading
+    redraw: false,      // something came in that the last picture lacked
+    clipped: false,
+    fontFamily: '"Noto Sans", "DejaVu Sans", Roboto, "Helvetica Neue", Arial, sans-serif',
+    fonts: {},          // canvas font string -> [ascent, descent] of the font's own box
+
+    font: function (px, bold) { return (bold ? 'bold ' : '') + px.toFixed(2) + 'px ' + LudoPage.fontFamily; },
+    colour: function (r, g, b, a) {
+      var c = function (v) { return Math.round(Math.min(1, Math.max(0, v)) * 255); };
+      return 'rgba(' + c(r) + ',' + c(g) + ',' + c(b) + ',' + Math.min(1, Math.max(0, a)) + ')';
+    },
+    // Firefox draws no SVG without a size of its own: give the root element
+    // its view box's size when it names none.
+    sized: function (svg) {
+      var start = svg.indexOf('<svg'), end = start < 0 ? -1 : svg.indexOf('>', start);
+      if (end < 0) return svg;
+      var tag = svg.substring(start, end);
+      if (/\swidth\s*=/.test(tag) && /\sheight\s*=/.test(tag)) return svg;
+      var box = /\sviewBox\s*=\s*"\s*([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)/.exec(tag);
+      if (!box) return svg;
+      return svg.substring(0, start) + tag.replace(/\s(width|height)\s*=\s*"[^"]*"/g, '') +
+             ' width="' + box[3] + '" height="' + box[4] + '"' + svg.substring(end);
+    },
+    // The SVG made to show `region` of its own units stretched over w x h:
+    // its art past its view box too, as a backdrop reaching into the margins needs.
+    showing: function (svg, region, w, h) {
+      var start = svg.indexOf('<svg'), end = start < 0 ? -1 : svg.indexOf('>', start);
+      if (end < 0) return svg;
+      var tag = svg.substring(start, end).replace(/\s(width|height|viewBox|preserveAspectRatio)\s*=\s*"[^"]*"/g, '');
+      return svg.substring(0, start) + tag + ' width="' + w + '" height="' + h + '" viewBox="' + region.join(' ') +
+             '" preserveAspectRatio="none"' + svg.substring(end);
+    },
+    viewBox: function (svg) {
+      var start = svg.indexOf('<svg'), end = start < 0 ? -1 : svg.indexOf('>', start);
+      if (end < 0) return null;
+      var tag = svg.substring(start, end);
+      var m = /\sviewBox\s*=\s*"\s*([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)[\s,]+([-0-9.eE+]+)/.exec(tag);
+      if (m) return [+m[1], +m[2], +m[3], +m[4]];
+      var w = /\swidth\s*=\s*"([0-9.]+)"/.exec(tag), h = /\sheight\s*=\s*"([0-9.]+)"/.exec(tag);
+      return w && h ? [0, 0, +w[1], +h[1]] : null;
+    },
+    text: function (path) {
+      try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; }
+    },
+    load: function (key, bytes, type) {
+      var entry = { img: new Image(), ready: false, failed: false };
+      LudoPage.images[key] = entry;
+      LudoPage.pending++;
+      var url = URL.createObjectURL(new Blob([bytes], { type: type }));
+      var done = function (ok) {
+        entry.ready = ok;
+        entry.failed = !ok;
+        LudoPage.pending--;
+        LudoPage.redraw = true;
+        URL.revokeObjectURL(url);
+      };
+      entry.img.onload = function () { done(true); };
+      entry.img.onerror = function () { console.warn('ludo: picture ' + key + ' cannot be read'); done(false); };
+      entry.img.src = url;
+      return entry;
+    },
+    image: function (path) {
+      var entry = LudoPage.images[path];
+      if (entry) return entry;
+      if (/\.svg$/.test(path)) {
+        var svg = LudoPage.text(path);
+        if (svg === null) return (LudoPage.images[path] = { failed: true });
+        return LudoPage.load(path, LudoPage.sized(svg), 'image/svg+xml');
+      }
+      var bytes;
+      try { bytes = FS.readFile(path); } catch (e) { return (LudoPage.images[path] = { failed: true }); }
+      return LudoPage.load(path, bytes, 'image/png');
+    },
+    placeholder: function (x, y, w, h) {
+      var ctx = LudoPage.ctx;
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = '#ff00ff';
+      ctx.fillRect(x, y, w, h);
+      ctx.strokeStyle = '#000';
+      ctx.lineWidth = 1;
+      ctx.beginPath();
+      ctx.rect(x + 0.5, y + 0.5, w - 1, h - 1);
+      ctx.moveTo(x, y); ctx.lineTo(x + w, y + h);
+      ctx.moveTo(x + w, y); ctx.lineTo(x, y + h);
+      ctx.stroke();
+    },
+    // The image multiplied by the colour (as a renderer's colour modulation
+    // does), at the pixel size drawn; kept for the next frames.
+    tint: function (key, img, w, h, r, g, b) {
+      w = Math.max(1, Math.round(w)); h = Math.max(1, Math.round(h));
+      var id = key + '|' + w + 'x' + h + '|' + r.toFixed(3) + ',' + g.toFixed(3) + ',' + b.toFixed(3);
+      var c = LudoPage.tinted.get(id);
+      if (c) {
+        LudoPage.tinted.delete(id);
+        LudoPage.tinted.set(id, c);
+        return c;
+      }
+      c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      var t = c.getContext('2d');
+      t.drawImage(img, 0, 0, w, h);
+      t.globalCompositeOperation = 'multiply';
+      t.fillStyle = LudoPage.colour(r, g, b, 1);
+      t.fillRect(0, 0, w, h);
+      t.globalCompositeOperation = 'destination-in';
+      t.drawImage(img, 0, 0, w, h);
+      LudoPage.tinted.set(id, c);
+      if (LudoPage.tinted.size > 64) LudoPage.tinted.delete(LudoPage.tinted.keys().next().value);
+      return c;
+    },
+    blit: function (key, entry, x, y, w, h, degrees, r, g, b, a) {
+      var ctx = LudoPage.ctx;
+      if (!entry.ready) {
+        if (entry.failed) LudoPage.placeholder(x, y, w, h);
+        return;  // still loading: the picture is drawn again once it is in
+      }
+      var src = r > 0.999 && g > 0.999 && b > 0.999 ? entry.img : LudoPage.tint(key, entry.img, w, h, r, g, b);
+      ctx.globalAlpha = Math.min(1, Math.max(0, a));
+      if (degrees) {
+        ctx.save();
+        ctx.translate(x + w / 2, y + h / 2);
+        ctx.rotate(degrees * Math.PI / 180);
+        ctx.drawImage(src, -w / 2, -h / 2, w, h);
+        ctx.restore();
+      } else {
+        ctx.drawImage(src, x, y, w, h);
+      }
+      ctx.globalAlpha = 1;
+    },
+  },
+
+  ludo_web_init__deps: ['$LudoPage'],
+  ludo_web_init: function () {
+    var canvas = Module['canvas'] || document.getElementById('screen');
+    LudoPage.canvas = canvas;
+    LudoPage.ctx = canvas.getContext('2d', { alpha: false });
+    var queue = LudoPage.events;
+    var pixel = function (e) {
+      var box = canvas.getBoundingClientRect();
+      return [(e.clientX - box.left) * canvas.width / Math.max(1, box.width),
+              (e.clientY - box.top) * canvas.height / Math.max(1, box.height)];
+    };
+    // One tap per finger or click that goes down; the mouse events a touch
+    // also sends are kept from reaching the game twice by taking pointers only.
+    canvas.addEventListener('pointerdown', function (e) {
+      if (e.pointerType === 'mouse' && e.button !== 0) return;
+      var p = pixel(e);
+      queue.push([1, p[0], p[1]]);
+      e.preventDefault();
+    });
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    window.addEventListener('keydown', function (e) {
+      if (e.key === 'Escape' && !e.repeat) { queue.push([2, 0, 0]); e.preventDefault(); }
+    });
+    window.addEventListener('keyup', function (e) {
+      if (e.key === 'Escape') { queue.push([3, 0, 0]); e.preventDefault(); }
+    });
+    document.addEventListener('visibilitychange', function () {
+      queue.push([document.hidden ? 4 : 5, 0, 0]);
+    });
+    window.addEventListener('resize', function () { LudoPage.redraw = true; });
+    // What a test (or the page) reads of the game's progress.
+    window.ludo = { frames: 0, screen: '', pending: 0, closed: false };
+  },
+
+  // The canvas made as many pixels as the screen has for it; 1 when that changed.
+  ludo_web_fit__deps: ['$LudoPage'],
+  ludo_web_fit: function (size) {
+    var canvas = LudoPage.canvas;
+    var dpr = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+    var changed = canvas.width !== w || canvas.height !== h;
+    if (changed) { canvas.width = w; canvas.height = h; }
+    HEAP32[size >> 2] = w;
+    HEAP32[(size >> 2) + 1] = h;
+    return changed ? 1 : 0;
+  },
+
+  // The next event queued: 0 none, 1 tap (x, y in canvas pixels), 2 back down, 3 back up, 4 hidden, 5 shown.
+  ludo_web_next_event__deps: ['$LudoPage'],
+  ludo_web_next_event: function (xy) {
+    var e = LudoPage.events.shift();
+    if (!e) return 0;
+    HEAPF32[xy >> 2] = e[1];
+    HEAPF32[(xy >> 2) + 1] = e[2];
+    return e[0];
+  },
+
+  ludo_web_take_redraw__deps: ['$LudoPage'],
+  ludo_web_take_redraw: function () {
+    var r = LudoPage.redraw;
+    LudoPage.redraw = false;
+    return r ? 1 : 0;
+  },
+
+  ludo_web_begin__deps: ['$LudoPage'],
+  ludo_web_begin: function (r, g, b) {
+    var ctx = LudoPage.ctx;
+    if (LudoPage.clipped) ctx.restore();
+    LudoPage.clipped = false;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.imageSmoothingQuality = 'high';
+    ctx.fillStyle = LudoPage.colour(r, g, b, 1);
+    ctx.fillRect(0, 0, LudoPage.canvas.width, LudoPage.canvas.height);
+  },
+
+  ludo_web_end__deps: ['$LudoPage'],
+  ludo_web_end: function (screen) {
+    if (LudoPage.clipped) LudoPage.ctx.restore();
+    LudoPage.clipped = false;
+    window.ludo.frames++;
+    window.ludo.screen = UTF8ToString(screen);
+    window.ludo.pending = LudoPage.pending;
+  },
+
+  ludo_web_clip__deps: ['$LudoPage'],
+  ludo_web_clip: function (x, y, w, h) {
+    var ctx = LudoPage.ctx;
+    if (LudoPage.clipped) ctx.restore();
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    LudoPage.clipped = true;
+  },
+
+  ludo_web_picture__deps: ['$LudoPage'],
+  ludo_web_picture: function (path, x, y, w, h, degrees, r, g, b, a) {
+    var key = UTF8ToString(path);
+    LudoPage.blit(key, LudoPage.image(key), x, y, w, h, degrees, r, g, b, a);
+  },
+
+  // A backdrop: the SVG's art laid so that its view box covers `frame`,
+  // drawn over `dst` (all canvas pixels). 0 when the file has no view box.
+  ludo_web_backdrop__deps: ['$LudoPage'],
+  ludo_web_backdrop: function (path, fx, fy, fw, fh, dx, dy, dw, dh, r, g, b, a) {
+    var file = UTF8ToString(path);
+    var svg = LudoPage.text(file);
+    var own = svg === null ? null : LudoPage.viewBox(svg);
+    if (!own || fw <= 0 || fh <= 0) return 0;
+    var sx = own[2] / fw, sy = own[3] / fh;
+    var region = [own[0] + (dx - fx) * sx, own[1] + (dy - fy) * sy, dw * sx, dh * sy].map(function (v) { return +v.toFixed(3); });
+    var w = Math.max(1, Math.round(dw)), h = Math.max(1, Math.round(dh));
+    var key = file + '@' + region.join(',') + '@' + w + 'x' + h;
+    var entry = LudoPage.images[key];
+    if (!entry) entry = LudoPage.load(key, LudoPage.showing(svg, region, w, h), 'image/svg+xml');
+    if (!entry.ready && !entry.failed) {
+      // Until the wider art is in, the picture on its own rectangle.
+      LudoPage.blit(file, LudoPage.image(file), fx, fy, fw, fh, 0, r, g, b, a);
+      return 1;
+    }
+    LudoPage.blit(key, entry, dx, dy, dw, dh, 0, r, g, b, a);
+    return 1;
+  },
+
+  ludo_web_fill__deps: ['$LudoPage'],
+  ludo_web_fill: function (x, y, w, h, radius, r, g, b, a) {
+    var ctx = LudoPage.ctx;
+    ctx.fillStyle = LudoPage.colour(r, g, b, a);
+    if (radius <= 0) { ctx.fillRect(x, y, w, h); return; }
+    radius = Math.min(radius, w / 2, h / 2);
+    ctx.beginPath();
+    ctx.moveTo(x + radius, y);
+    ctx.arcTo(x + w, y, x + w, y + h, radius);
+    ctx.arcTo(x + w, y + h, x, y + h, radius);
+    ctx.arcTo(x, y + h, x, y, radius);
+    ctx.arcTo(x, y, x + w, y, radius);
+    ctx.closePath();
+    ctx.fill();
+  },
+
+  ludo_web_measure__deps: ['$LudoPage'],
+  ludo_web_measure: function (text, px, bold) {
+    var ctx = LudoPage.ctx;
+    ctx.font = LudoPage.font(px, bold);
+    return ctx.measureText(UTF8ToString(text)).width;
+  },
+
+  // The height of a line of the font at `px`: its own box, as a text renderer lays lines.
+  ludo_web_line_height__deps: ['$LudoPage'],
+  ludo_web_line_height: function (px, bold) {
+    var ctx = LudoPage.ctx, font = LudoPage.font(px, bold);
+    var m = LudoPage.fonts[font];
+    if (!m) {
+      ctx.font = font;
+      var t = ctx.measureText('Hg');
+      var ascent = t.fontBoundingBoxAscent, descent = t.fontBoundingBoxDescent;
+      if (!(ascent > 0)) { ascent = px * 1.07; descent = px * 0.29; }  // Noto Sans's own proportions
+      m = LudoPage.fonts[font] = [ascent, descent];
+    }
+    return m[0] + m[1];
+  },
+
+  // A line whose box of the font's height starts at (x, top); clipped
+  // across to [left, left + width] so it never runs out of its box.
+  ludo_web_text__deps: ['$LudoPage', 'ludo_web_line_height'],
+  ludo_web_text: function (text, x, top, px, bold, r, g, b, a, left, width) {
+    var ctx = LudoPage.ctx, font = LudoPage.font(px, bold);
+    _ludo_web_line_height(px, bold);
+    var ascent = LudoPage.fonts[font][0];
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(left, top - px, width, px * 4);
+    ctx.clip();
+    ctx.font = font;
+    ctx.textAlign = 'left';
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = LudoPage.colour(r, g, b, a);
+    ctx.fillText(UTF8ToString(text), x, top + ascent);
+    ctx.restore();
+  },
+
+  ludo_web_open_url: function (url) {
+    return window.open(UTF8ToString(url), '_blank', 'noopener') ? 1 : 0;
+  },
+
+  ludo_web_closed: function () {
+    window.ludo.closed = true;
+    if (Module['onClosed']) Module['onClosed']();
+  },
+});

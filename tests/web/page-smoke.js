@@ -1,0 +1,129 @@
+// The browser page on a phone-sized screen: it loads, draws the splash and
+// then the selection screen with its pictures, and a tap on the first mode
+// button opens that mode's panel. Serves the page from 127.0.0.1 itself and
+// drives the system's chromium through puppeteer-core (which downloads none).
+//   node tests/web/page-smoke.js PAGE_DIR OUT_DIR
+// puppeteer-core is found through NODE_PATH; CHROMIUM names the browser
+// (default /usr/bin/chromium). Pictures of each stage go to OUT_DIR.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const outDir = path.resolve(process.argv[3] || '.');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// What the canvas shows now: its size, and how its pixels fall apart from
+// the bars' colour (a page that drew nothing is all bars) and from `before`.
+async function look(page, before) {
+  return page.evaluate((before) => {
+    const c = document.getElementById('screen');
+    const copy = document.createElement('canvas');
+    copy.width = c.width;
+    copy.height = c.height;
+    const ctx = copy.getContext('2d');
+    ctx.drawImage(c, 0, 0);
+    const px = ctx.getImageData(0, 0, c.width, c.height).data;
+    let notBars = 0, changed = 0, n = 0;
+    const sample = [];
+    for (let i = 0; i < px.length; i += 4 * 7) {  // every seventh pixel is plenty
+      const r = px[i], g = px[i + 1], b = px[i + 2];
+      if (Math.abs(r - 8) + Math.abs(g - 10) + Math.abs(b - 22) > 24) notBars++;
+      if (before && Math.abs(r - before[3 * n]) + Math.abs(g - before[3 * n + 1]) + Math.abs(b - before[3 * n + 2]) > 24) changed++;
+      sample.push(r, g, b);
+      n++;
+    }
+    return { width: c.width, height: c.height, notBars: notBars / n, changed: changed / n, sample, ludo: window.ludo };
+  }, before || null);
+}
+
+async function main() {
+  const failures = [];
+  const check = (ok, what) => { if (!ok) failures.push(what); };
+  const server = await serve(pageDir);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: browserPath,
+    headless: 'new',
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check'],
+  });
+  const errors = [];
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+    page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+    page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+    page.on('response', (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`); });
+    await page.emulate({
+      userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
+      viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+    });
+    const started = Date.now();
+    await page.goto(url, { waitUntil: 'load' });
+
+    // The splash: its logo fades in for a second before the selection screen opens.
+    await page.waitForFunction(() => window.ludo && window.ludo.frames > 0, { timeout: 20000 });
+    const firstFrameMs = Date.now() - started;
+    const splash = await look(page);
+    await page.screenshot({ path: path.join(outDir, 'page-splash.png') });
+    check(splash.width === 720 && splash.height === 1280, `the canvas is ${splash.width}x${splash.height}, not 720x1280 (360x640 at 2x)`);
+    check(splash.ludo.screen === 'Splash', `the first frame drawn is of ${splash.ludo.screen}, not the splash`);
+
+    // The selection screen, once every picture on it is in.
+    await page.waitForFunction(() => window.ludo.screen === 'GameSelection' && window.ludo.pending === 0,
+                               { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 1500));  // let its buttons settle where they pop in
+    const selection = await look(page);
+    await page.screenshot({ path: path.join(outDir, 'page-selection.png') });
+    check(selection.notBars > 0.9, `only ${(100 * selection.notBars).toFixed(1)}% of the selection screen is drawn over the bars`);
+    const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('status')).display);
+    check(hidden === 'none', 'the loading line still shows over the game');
+
+    // The first mode button ("Against the computer") lies at (540, 520) of
+    // the 1080x1920 screen: a third of that on a 360x640 page.
+    await page.touchscreen.tap(540 / 3, 520 / 3);
+    await page.waitForFunction((frames) => window.ludo.frames > frames, { timeout: 5000 }, selection.ludo.frames);
+    await new Promise((r) => setTimeout(r, 1500));
+    const after = await look(page, selection.sample);
+    await page.screenshot({ path: path.join(outDir, 'page-after-tap.png') });
+    check(after.changed > 0.05, `a tap on the first mode button changed ${(100 * after.changed).toFixed(1)}% of the screen`);
+
+    check(errors.length === 0, 'the page reported:\n  ' + errors.join('\n  '));
+    console.log(JSON.stringify({ firstFrameMs, frames: after.ludo.frames, screen: after.ludo.screen,
+                                 drawn: +selection.notBars.toFixed(3), changedByTap: +after.changed.toFixed(3) }));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures.length) {
+    for (const f of failures) console.error('page-smoke: ' + f);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error('page-smoke: ' + (e && e.stack || e));
+  process.exit(1);
+});
