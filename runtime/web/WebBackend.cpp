@@ -9,7 +9,7 @@
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
 #include "platform/Platform.h"
-#include "store/SettingsStore.h"
+#include "store/FileStore.h"
 
 namespace rt::web {
 
@@ -18,18 +18,35 @@ namespace {
 constexpr float kRefW = kReferenceSize.x, kRefH = kReferenceSize.y;
 constexpr Color kBars{8 / 255.f, 10 / 255.f, 22 / 255.f, 1};  // under everything drawn, where no backdrop reaches
 
-// The content is preloaded into the page's file system at /content.
+// The content is preloaded into the page's file system at /content; the
+// settings folder is the browser's storage for this site (canvas.js).
 class WebPlatform : public Platform {
 public:
     bool openUrl(const std::string& url) override { return ludo_web_open_url(url.c_str()) != 0; }
     std::filesystem::path readOnlyFolder() const override { return "/content"; }
     std::filesystem::path temporaryFolder() const override { return "/tmp"; }
-    std::string settingsProblem() const override { return "this page keeps settings only until it is closed"; }
+    std::filesystem::path persistentFolder() const override { return "/ludo"; }
+    std::string settingsProblem() const override {
+        return kept_ ? std::string() : "this browser keeps no site data here (a private window?), so settings last until the page closes";
+    }
+
+private:
+    bool kept_ = ludo_web_saves() != 0;
 };
+
+// A file written is copied to the browser's storage a moment later: it
+// outlasts a reload, though not a crash of the browser in that moment.
+bool persist(const std::filesystem::path&) {
+    ludo_web_persist();
+    return true;
+}
 
 class Backend final : public WebBackend {
 public:
-    Backend() : painter_(pictureFolders(platform_.readOnlyFolder())) {
+    Backend()
+        : store_(platform_.persistentFolder() / "settings.json", log_, persist),
+          resume_(platform_.persistentFolder() / "resume.json", log_, persist),
+          painter_(pictureFolders(platform_.readOnlyFolder())) {
         ludo_web_init();
         int size[2];
         ludo_web_fit(size);
@@ -104,7 +121,7 @@ private:
     Log log_;
     WebPlatform platform_;
     SoundOutput sound_;  // silent for now
-    MemoryStore store_, resume_;
+    FileStore store_, resume_;
     WebPainter painter_;
     int width_ = 1, height_ = 1;
     bool redraw_ = true, paused_ = false;

@@ -3,8 +3,43 @@
 // taps and keys queued for the next frame. Coordinates here are canvas
 // pixels; the C++ side maps the reference screen onto them.
 mergeInto(LibraryManager.library, {
-  $LudoPage__deps: ['$FS'],
+  $LudoPage__deps: ['$FS', '$IDBFS'],
+  // Settings live in the browser's IndexedDB, mounted at /ludo and read in
+  // before main() starts; without IndexedDB (some private windows) the
+  // folder is still there, in memory only.
+  $LudoPage__postset: 'addOnPreRun(function () { LudoPage.mountSaves(); });',
   $LudoPage: {
+    saves: '/ludo',
+    savesKept: false,   // the folder is IndexedDB's, not memory only
+    syncing: false,     // a write to IndexedDB is under way
+    syncAgain: false,   // and another save came after it started
+    mountSaves: function () {
+      FS.mkdir(LudoPage.saves);
+      if (typeof indexedDB === 'undefined') return;
+      try { FS.mount(IDBFS, {}, LudoPage.saves); } catch (e) { return; }
+      addRunDependency('ludo-saves');
+      FS.syncfs(true, function (error) {
+        if (error) console.warn('ludo: saved settings cannot be read: ' + error);
+        LudoPage.savesKept = !error;
+        removeRunDependency('ludo-saves');
+      });
+    },
+    // Copies the folder to IndexedDB once the save under way is done (it
+    // asks while its temporary file is not yet renamed over the old one, and
+    // a copy that lists that file and then misses it fails); saves arriving
+    // meanwhile are copied after.
+    persist: function () {
+      if (!LudoPage.savesKept) return;
+      if (LudoPage.syncing) { LudoPage.syncAgain = true; return; }
+      LudoPage.syncing = true;
+      setTimeout(function () {
+        FS.syncfs(false, function (error) {
+          LudoPage.syncing = false;
+          if (error) console.warn('ludo: settings cannot be saved: ' + (error.errno !== undefined ? 'error ' + error.errno : error));
+          if (LudoPage.syncAgain) { LudoPage.syncAgain = false; LudoPage.persist(); }
+        });
+      }, 0);
+    },
     canvas: null,
     ctx: null,
     events: [],
@@ -323,6 +358,12 @@ mergeInto(LibraryManager.library, {
     ctx.fillText(UTF8ToString(text), x, top + ascent);
     ctx.restore();
   },
+
+  // The folder settings are kept in, and whether they outlast the page.
+  ludo_web_saves__deps: ['$LudoPage'],
+  ludo_web_saves: function () { return LudoPage.savesKept ? 1 : 0; },
+  ludo_web_persist__deps: ['$LudoPage'],
+  ludo_web_persist: function () { LudoPage.persist(); },
 
   ludo_web_open_url: function (url) {
     return window.open(UTF8ToString(url), '_blank', 'noopener') ? 1 : 0;

@@ -1,6 +1,7 @@
 // The browser page on a phone-sized screen: it loads, draws the splash and
 // then the selection screen with its pictures, and a tap on the first mode
-// button opens that mode's panel. Serves the page from 127.0.0.1 itself and
+// button opens that mode's panel, which Escape closes; the settings are
+// kept in the site's storage over a reload. Serves the page from 127.0.0.1 itself and
 // drives the system's chromium through puppeteer-core (which downloads none).
 //   node tests/web/page-smoke.js PAGE_DIR OUT_DIR
 // puppeteer-core is found through NODE_PATH; CHROMIUM names the browser
@@ -36,9 +37,10 @@ function serve(root) {
 }
 
 // What the canvas shows now: its size, and how its pixels fall apart from
-// the bars' colour (a page that drew nothing is all bars) and from `before`.
-async function look(page, before) {
-  return page.evaluate((before) => {
+// the bars' colour (a page that drew nothing is all bars) and from `before`,
+// within the top `upTo` of its height.
+async function look(page, before, upTo = 1) {
+  return page.evaluate((before, upTo) => {
     const c = document.getElementById('screen');
     const copy = document.createElement('canvas');
     copy.width = c.width;
@@ -48,7 +50,8 @@ async function look(page, before) {
     const px = ctx.getImageData(0, 0, c.width, c.height).data;
     let notBars = 0, changed = 0, n = 0;
     const sample = [];
-    for (let i = 0; i < px.length; i += 4 * 7) {  // every seventh pixel is plenty
+    const end = 4 * c.width * Math.round(c.height * upTo);
+    for (let i = 0; i < end; i += 4 * 7) {  // every seventh pixel is plenty
       const r = px[i], g = px[i + 1], b = px[i + 2];
       if (Math.abs(r - 8) + Math.abs(g - 10) + Math.abs(b - 22) > 24) notBars++;
       if (before && Math.abs(r - before[3 * n]) + Math.abs(g - before[3 * n + 1]) + Math.abs(b - before[3 * n + 2]) > 24) changed++;
@@ -56,7 +59,7 @@ async function look(page, before) {
       n++;
     }
     return { width: c.width, height: c.height, notBars: notBars / n, changed: changed / n, sample, ludo: window.ludo };
-  }, before || null);
+  }, before || null, upTo);
 }
 
 async function main() {
@@ -109,6 +112,43 @@ async function main() {
     const after = await look(page, selection.sample);
     await page.screenshot({ path: path.join(outDir, 'page-after-tap.png') });
     check(after.changed > 0.05, `a tap on the first mode button changed ${(100 * after.changed).toFixed(1)}% of the screen`);
+
+    // Escape is the back key: the panel closes on the selection screen as it
+    // was (above the banner's place at the bottom, which may have filled meanwhile).
+    const tapped = await look(page, null, 0.85);
+    await page.keyboard.press('Escape');
+    await new Promise((r) => setTimeout(r, 1500));
+    const back = await look(page, selection.sample.slice(0, tapped.sample.length), 0.85);
+    const backFromPanel = await look(page, tapped.sample, 0.85);
+    await page.screenshot({ path: path.join(outDir, 'page-after-escape.png') });
+    check(backFromPanel.changed > 0.05, 'Escape left the panel open');
+    check(back.changed < 0.01, `after Escape ${(100 * back.changed).toFixed(1)}% of the screen differs from the selection screen`);
+
+    // The settings were written to the site's storage, and a reload opens the game again with them.
+    const stored = () => page.evaluate(() => new Promise((resolve) => {
+      const open = indexedDB.open('/ludo');
+      open.onerror = () => resolve(null);
+      open.onsuccess = () => {
+        const db = open.result;
+        if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+        const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/ludo/settings.json');
+        get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
+        get.onerror = () => resolve(null);
+      };
+    }));
+    // A first run names its player at random (Guest and a number): the name
+    // read back after a reload, and saved again by a tap, is the same one.
+    const read = async () => { try { return JSON.parse(await stored()).values || {}; } catch (e) { return {}; } };
+    const before = await read();
+    check(/^Guest\d+$/.test(before.PlayerName || ''), `the settings in IndexedDB hold no guest name: ${JSON.stringify(before)}`);
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.ludo && window.ludo.screen === 'GameSelection' && window.ludo.pending === 0,
+                               { timeout: 20000 });
+    await new Promise((r) => setTimeout(r, 1500));
+    await page.touchscreen.tap(540 / 3, 520 / 3);
+    await new Promise((r) => setTimeout(r, 1500));
+    const again = await read();
+    check(again.PlayerName === before.PlayerName, `after a reload the player is ${again.PlayerName}, not ${before.PlayerName}`);
 
     check(errors.length === 0, 'the page reported:\n  ' + errors.join('\n  '));
     console.log(JSON.stringify({ firstFrameMs, frames: after.ludo.frames, screen: after.ludo.screen,
