@@ -46,11 +46,14 @@ cp -r /usr/share/cmake/nlohmann_json "$host/share/cmake/nlohmann_json"
 # matches; the exit code is the program's own.
 link="-sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1"
 web=OFF
+size=()
 if [ $page = 1 ]; then
   # A page reads its files from what was packed with it (app/CMakeLists.txt)
   # and never exits: the browser calls it each frame.
-  link=""
+  # Made small rather than fast: it is downloaded at every first visit.
+  link="-Oz"
   web=ON
+  size=(-DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG")
 fi
 # The game throws nothing and catches nothing. libc++ 13 warns at every
 # co_await that its coroutine header is the experimental one, which
@@ -60,7 +63,7 @@ export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUDO_WERROR=ON \
   -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_WITH_WEB=$web -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
   -Dnlohmann_json_DIR="$host/share/cmake/nlohmann_json" -DTWEENY_INCLUDE_DIR="$host/include" \
-  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" \
+  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} \
   "-DCMAKE_CXX_LINKER_LAUNCHER=env;NODE_PATH=$NODE_PATH" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ludo
 if [ $page = 1 ]; then

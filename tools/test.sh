@@ -3,7 +3,8 @@
 # an optimised build with warnings as errors, the same under the address and
 # undefined-behaviour sanitizers, and the fuzz targets for a short while;
 # compiles everything with clang's stricter warnings as errors; and the game
-# as WebAssembly under node, against the native program.
+# as WebAssembly under node, against the native program, and as a browser
+# page in chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,13 +15,27 @@ jobs="$(nproc)"
 # The same game compiled to WebAssembly and run under node, where emscripten
 # is installed; the optimised build's tests then check it plays the very
 # matches the native program plays. Without emscripten that test is left out.
+# The browser page too, opened in chromium by puppeteer-core, which npm
+# installs by name into the build folder (it downloads no browser).
 web=""
+page=""
+modules=""
 if command -v emcmake >/dev/null && command -v node >/dev/null; then
   tools/build-web.sh build/web
   web="$PWD/build/web/app/ludo.js"
+  tools/build-web.sh --page build/web/page
+  page="$PWD/build/web/page"
+  if command -v chromium >/dev/null && command -v npm >/dev/null; then
+    if PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund --prefix build/web/npm puppeteer-core@24.43.1; then
+      modules="$PWD/build/web/npm/node_modules"
+    else
+      echo "test.sh: puppeteer-core could not be installed from npm; the page's test in chromium is left out" >&2
+    fi
+  fi
 fi
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON -DLUDO_WEB_BUILD="$web"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON -DLUDO_WEB_BUILD="$web" \
+  -DLUDO_WEB_PAGE="$page" -DLUDO_WEB_NODE_MODULES="$modules"
 cmake --build build/release -j"$jobs"
 
 # Compiled once more by clang, with the warnings it finds best as errors
