@@ -11,6 +11,7 @@
 #include "headless/HeadlessBackend.h"
 #include "data/Lessons.h"
 #include "headless/HeadlessPlatform.h"
+#include "platform/MainLoop.h"
 #include "scenes/GameStart.h"
 #include "scenes/LessonBoard.h"
 #include "scenes/Screens.h"

@@ -1,6 +1,6 @@
-#include <algorithm>
+#include "platform/MainLoop.h"
 
-#include "platform/Backend.h"
+#include <algorithm>
 
 namespace rt {
 

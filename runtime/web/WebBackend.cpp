@@ -8,6 +8,7 @@
 #include "WebPainter.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
+#include "platform/MainLoop.h"
 #include "platform/Platform.h"
 #include "store/FileStore.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/Runtime.h"
 #include "platform/Backend.h"
+#include "platform/MainLoop.h"
 #include "scene/Image.h"
 
 namespace {
