@@ -30,39 +30,6 @@ constexpr std::array<bool, kSquares> table(bool (*f)(int)) {
 constexpr auto kSafe = table([](int i) { return isSafe(i); });
 constexpr auto kHomePath = table([](int i) { return isHomePath(i); });
 
-// Which seat's piece arrived first on each track square, as bit masks over
-// the 52 squares: what the computer's look ahead and behind need. One pass
-// over the pieces per selection.
-class Track {
-public:
-    explicit Track(const MatchState& s) {
-        std::array<uint8_t, kTrackSquares> seatOn;   // read only where `taken` has the square
-        std::array<uint32_t, kTrackSquares> when;
-        for (int seat = 1; seat <= kSeats; ++seat) {
-            if (!seatOnBoard(s, seat)) continue;
-            for (const PieceState& p : s.seatOf(seat).pieces) {
-                const int sq = trackSquare(seat, p);
-                if (sq < 0) continue;
-                const uint64_t bit = uint64_t(1) << sq;
-                if (taken_ & bit) {
-                    if (p.arrival > when[size_t(sq)]) continue;
-                    first_[seatOn[size_t(sq)]] &= ~bit;
-                }
-                taken_ |= bit;
-                first_[size_t(seat)] |= bit;
-                seatOn[size_t(sq)] = uint8_t(seat);
-                when[size_t(sq)] = p.arrival;
-            }
-        }
-    }
-    // The squares whose first piece is another seat's than `seat`.
-    uint64_t others(int seat) const { return taken_ & ~first_[size_t(seat)]; }
-
-private:
-    std::array<uint64_t, kSeats + 1> first_{};  // entry s: the squares whose first piece is seat s's
-    uint64_t taken_ = 0;
-};
-
 constexpr uint64_t kTrackBits = (uint64_t(1) << kTrackSquares) - 1;
 
 // The track squares from..from+count-1, wrapping past 51 to 0.
@@ -338,7 +305,7 @@ void Occupancy::refresh(int square) {
     first_[size_t(on_[size_t(square)][0].seat)] |= bit;
 }
 
-int candidateScore(const MatchState& s, PieceId id, int d, ScoreFlags& flags) { return scoreOf(s, Track(s).others(id.seat), id, d, flags); }
+int candidateScore(const MatchState& s, PieceId id, int d, ScoreFlags& flags) { return scoreOf(s, Occupancy(s).others(id.seat), id, d, flags); }
 
 Candidates computerCandidates(const MatchState& s, int turn, int d) {
     Candidates c;
@@ -354,7 +321,7 @@ Candidates computerCandidates(const MatchState& s, int turn, int d) {
 int bestCandidate(const MatchState& s, int turn, const Candidates& c, int d, ScoreFlags& flags, const Occupancy* occupancy) {
     const int seat = seatOfTurn(s.seats, turn);
     if (!seat || c.count == 0) return 0;
-    const uint64_t others = occupancy ? occupancy->others(seat) : Track(s).others(seat);
+    const uint64_t others = occupancy ? occupancy->others(seat) : Occupancy(s).others(seat);
     int best = -10, chosen = c.piece[0];
     for (int i = 0; i < c.count; ++i) {
         const int e = scoreOf(s, others, {int8_t(seat), c.piece[size_t(i)]}, d, flags);

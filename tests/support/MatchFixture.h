@@ -22,6 +22,20 @@ inline void setUpSession(const std::string& mode, int seats, const std::string& 
     GameObj::modeSelected = mode == "computer" ? "ComputerMode" : "LocalMode";
 }
 
+// Puts a piece at a score (-1: back in its yard), keeping the square lists
+// right, and lays the squares out as the end of a move would.
+inline void placePiece(GameController& gc, PlayerController& p, int score) {
+    for (size_t i = 0; i < gc.tiles.size(); ++i) std::erase(gc.piecesToChangeOn(int(i)), &p);
+    p.activated = score >= 0;
+    p.score = std::max(0, score);
+    p.isAtFinalPath = score >= 51;
+    p.atFinalHome = score == 56;
+    p.boardPoint = p.expectedSquare();
+    gc.piecesToChangeOn(p.boardPoint).push_back(&p);
+    p.object().setPosition(gc.tiles[size_t(p.boardPoint)]->position());
+    gc.CheckTilesContainsMorePlayer();
+}
+
 class MatchFixture : public ::testing::Test {
 protected:
     TestGame game{{.seed = 5}};
@@ -38,19 +52,8 @@ protected:
     PlayerController& piece(const std::string& colour, int n) { return *gc().getPlayer(n, colour); }
     TileController& tile(int i) { return gc().tile(i); }
 
-    // Puts a piece at a score (-1: back in its yard), keeping the square lists
-    // right, and lays the squares out as the end of a move would.
-    void place(PlayerController& p, int score) {
-        for (size_t i = 0; i < gc().tiles.size(); ++i) std::erase(gc().piecesToChangeOn(int(i)), &p);
-        p.activated = score >= 0;
-        p.score = std::max(0, score);
-        p.isAtFinalPath = score >= 51;
-        p.atFinalHome = score == 56;
-        p.boardPoint = p.expectedSquare();
-        gc().piecesToChangeOn(p.boardPoint).push_back(&p);
-        p.object().setPosition(gc().tiles[size_t(p.boardPoint)]->position());
-        gc().CheckTilesContainsMorePlayer();
-    }
+    // Puts a piece at a score (-1: back in its yard), as placePiece does.
+    void place(PlayerController& p, int score) { placePiece(gc(), p, score); }
 
     // Makes the current turn's value `v` and rolls it as the seat would.
     void roll(int v) {

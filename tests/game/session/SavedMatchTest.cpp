@@ -175,18 +175,8 @@ protected:
     std::optional<SavedMatch> kept() { return SavedMatch::read(resume, game->runtime().log()); }
 
     PlayerController& piece(const std::string& colour, int n) { return *gc().getPlayer(n, colour); }
-    // Puts a piece at a score, keeping the square lists right.
-    void place(PlayerController& p, int score) {
-        for (size_t i = 0; i < gc().tiles.size(); ++i) std::erase(gc().piecesToChangeOn(int(i)), &p);
-        p.activated = true;
-        p.score = score;
-        p.isAtFinalPath = score >= 51;
-        p.atFinalHome = score == 56;
-        p.boardPoint = p.expectedSquare();
-        gc().piecesToChangeOn(p.boardPoint).push_back(&p);
-        p.object().setPosition(gc().tiles[size_t(p.boardPoint)]->position());
-        gc().CheckTilesContainsMorePlayer();
-    }
+    // Puts a piece out at a score, keeping the square lists right.
+    void place(PlayerController& p, int score) { ludo::testing::placePiece(gc(), p, score); }
     bool marked(PlayerController& p) { return p.enabled() && p.object().child("Indicator")->activeSelf(); }
 
     // Rolls `v` for the seat to move once its turn is prepared, and taps
