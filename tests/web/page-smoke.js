@@ -7,82 +7,20 @@
 // puppeteer-core is found through NODE_PATH; CHROMIUM names the browser
 // (default /usr/bin/chromium). Pictures of each stage go to OUT_DIR.
 'use strict';
-const fs = require('fs');
-const http = require('http');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { serve, launch, phonePage, look, checks } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web/page');
 const outDir = path.resolve(process.argv[3] || '.');
-const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
-
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-};
-
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// What the canvas shows now: its size, and how its pixels fall apart from
-// the bars' colour (a page that drew nothing is all bars) and from `before`,
-// within the top `upTo` of its height.
-async function look(page, before, upTo = 1) {
-  return page.evaluate((before, upTo) => {
-    const c = document.getElementById('screen');
-    const copy = document.createElement('canvas');
-    copy.width = c.width;
-    copy.height = c.height;
-    const ctx = copy.getContext('2d');
-    ctx.drawImage(c, 0, 0);
-    const px = ctx.getImageData(0, 0, c.width, c.height).data;
-    let notBars = 0, changed = 0, n = 0;
-    const sample = [];
-    const end = 4 * c.width * Math.round(c.height * upTo);
-    for (let i = 0; i < end; i += 4 * 7) {  // every seventh pixel is plenty
-      const r = px[i], g = px[i + 1], b = px[i + 2];
-      if (Math.abs(r - 8) + Math.abs(g - 10) + Math.abs(b - 22) > 24) notBars++;
-      if (before && Math.abs(r - before[3 * n]) + Math.abs(g - before[3 * n + 1]) + Math.abs(b - before[3 * n + 2]) > 24) changed++;
-      sample.push(r, g, b);
-      n++;
-    }
-    return { width: c.width, height: c.height, notBars: notBars / n, changed: changed / n, sample, ludo: window.ludo };
-  }, before || null, upTo);
-}
 
 async function main() {
-  const failures = [];
-  const check = (ok, what) => { if (!ok) failures.push(what); };
+  const { check, finish } = checks();
   const server = await serve(pageDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: browserPath,
-    headless: 'new',
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check'],
-  });
+  const browser = await launch();
   const errors = [];
   try {
-    const page = await browser.newPage();
-    page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-    page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-    page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
-    page.on('response', (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`); });
-    await page.emulate({
-      userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
-      viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    });
+    const page = await phonePage(browser, errors);
     const started = Date.now();
     await page.goto(url, { waitUntil: 'load' });
 
@@ -157,10 +95,7 @@ async function main() {
     await browser.close();
     server.close();
   }
-  if (failures.length) {
-    for (const f of failures) console.error('page-smoke: ' + f);
-    process.exit(1);
-  }
+  finish('page-smoke');
 }
 
 main().catch((e) => {
