@@ -20,4 +20,9 @@ int ludo_web_saves();
 void ludo_web_persist();
 int ludo_web_open_url(const char* url);
 void ludo_web_closed();
+// typing.js: the hidden input that brings up a phone's keyboard.
+void ludo_web_typing_init();
+void ludo_web_typing_want(int want);
+int ludo_web_typing_text(char* buf, int size);
+int ludo_web_typing_key();
 }

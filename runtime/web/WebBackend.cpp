@@ -10,6 +10,8 @@
 #include "platform/ContentFolder.h"
 #include "platform/MainLoop.h"
 #include "platform/Platform.h"
+#include "scene/Button.h"
+#include "scene/Object.h"
 #include "store/FileStore.h"
 
 namespace rt::web {
@@ -49,6 +51,7 @@ public:
           resume_(platform_.persistentFolder() / "resume.json", log_, persist),
           painter_(pictureFolders(platform_.readOnlyFolder())) {
         ludo_web_init();
+        ludo_web_typing_init();
         int size[2];
         ludo_web_fit(size);
         width_ = size[0];
@@ -84,6 +87,15 @@ public:
                 default: break;
             }
         }
+        takeTyping(rt);
+    }
+
+    // Whether a tap at canvas pixel (x, y) lands on a field the game will
+    // edit: the first text field up from what the tap hits, as a tap reaches it.
+    bool fieldAt(Runtime& rt, float x, float y) {
+        for (Object* o = rt.hitTest(toReference(x, y)); o; o = o->parent())
+            if (auto* field = o->get<TextField>()) return field->isActiveAndEnabled() && field->interactable;
+        return false;
     }
 
     void present(Runtime& rt) override {
@@ -113,6 +125,15 @@ private:
         return {(px - ox) / scale, (py - oy) / scale};
     }
 
+    // The page's hidden input is focused while the game edits a field; what
+    // was typed into it arrives as text and editing keys.
+    void takeTyping(Runtime& rt) {
+        ludo_web_typing_want(rt.focusedField() != nullptr);
+        char text[256];
+        while (ludo_web_typing_text(text, sizeof text) > 0) rt.input().queueText(text);
+        while (int k = ludo_web_typing_key()) rt.input().queueKey(k / 2 == 1 ? Key::Backspace : Key::Enter, k % 2 == 1);
+    }
+
     void setPaused(Runtime& rt, bool paused) {
         if (paused == paused_) return;
         paused_ = paused;
@@ -129,8 +150,14 @@ private:
 };
 
 struct Running {
+    Runtime& rt;
+    Backend& backend;
     MainLoop loop;
 };
+
+// The page's event handlers ask the game between frames (typing.js); set
+// once the loop runs, which is before any handler can ask.
+Running* running = nullptr;
 
 void pass(void* arg) {
     if (!static_cast<Running*>(arg)->loop.step()) {
@@ -145,7 +172,7 @@ std::unique_ptr<WebBackend> createBackend() { return std::make_unique<Backend>()
 
 void run(Runtime& rt, WebBackend& backend) {
     // Lives as long as the page: the browser calls it for every frame from here on.
-    auto* running = new Running{MainLoop(rt, backend)};
+    running = new Running{rt, static_cast<Backend&>(backend), MainLoop(rt, backend)};
     // 0 frames a second: at the browser's own frame rate. The last argument
     // leaves main() here instead of returning, so that what it made stays.
     emscripten_set_main_loop_arg(pass, running, 0, 1);
@@ -153,3 +180,9 @@ void run(Runtime& rt, WebBackend& backend) {
 }
 
 }  // namespace rt::web
+
+// For typing.js: 1 when a tap at canvas pixel (x, y) starts an edit.
+extern "C" EMSCRIPTEN_KEEPALIVE int ludo_web_field_at(float x, float y) {
+    using rt::web::running;
+    return running && running->backend.fieldAt(running->rt, x, y) ? 1 : 0;
+}
