@@ -6,6 +6,7 @@
 
 #include "Canvas.h"
 #include "WebPainter.h"
+#include "WebSound.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
 #include "platform/MainLoop.h"
@@ -142,7 +143,7 @@ private:
 
     Log log_;
     WebPlatform platform_;
-    SoundOutput sound_;  // silent for now
+    WebSound sound_{platform_.readOnlyFolder() / "sounds", log_};
     FileStore store_, resume_;
     WebPainter painter_;
     int width_ = 1, height_ = 1;

@@ -2,7 +2,8 @@
 // The browser back end: the page's canvas (the reference screen letterboxed
 // into it, at the device's pixel ratio), taps from fingers and the mouse,
 // Escape as the back key, settings in the browser's storage for the site
-// (in memory where it has none), no sound yet. The browser owns
+// (in memory where it has none), sound through Web Audio, typing through a
+// hidden input that brings up a phone's keyboard. The browser owns
 // the loop: run() hands it one pass of the main loop per frame.
 #include <memory>
 

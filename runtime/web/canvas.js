@@ -206,8 +206,8 @@ mergeInto(LibraryManager.library, {
       queue.push([document.hidden ? 4 : 5, 0, 0]);
     });
     window.addEventListener('resize', function () { LudoPage.redraw = true; });
-    // What a test (or the page) reads of the game's progress.
-    window.ludo = { frames: 0, screen: '', pending: 0, closed: false };
+    // What a test (or the page) reads of the game's progress, beside the sound's (audio.js).
+    window.ludo = Object.assign(window.ludo || {}, { frames: 0, screen: '', pending: 0, closed: false });
   },
 
   // The canvas made as many pixels as the screen has for it; 1 when that changed.
