@@ -1,35 +1,101 @@
 #!/usr/bin/env bash
-# The game compiled to WebAssembly by Debian's emscripten, as a program for
-# node: the headless back end only, reading content/ straight from this
-# machine's disk (NODERAWFS), so `node ludo.js --headless --autoplay` plays as
-# the native program does. Nothing is downloaded: emscripten's ports stay
-# unused and its system libraries come prebuilt with the package.
-#   tools/build-web.sh [BUILD_DIR]      (default build/web; the program is BUILD_DIR/app/ludo.js)
-# With --page, the game as a browser page instead: the canvas back end, the
-# content packed beside the program, and the page that opens it, all in
-# PAGE_DIR (index.html, ludo.js, ludo.wasm, ludo.data) for any static server.
-#   tools/build-web.sh --page [PAGE_DIR]   (default build/web/page; its build tree is PAGE_DIR/cmake)
+# The game compiled to WebAssembly by Debian's emscripten. Nothing is
+# downloaded: emscripten's ports stay unused and its system libraries come
+# prebuilt with the package.
+#
+# By default, the game as a browser page that installs as an app and starts
+# offline: the canvas back end, the content packed beside the program, the
+# page that opens it, its font, icons, manifest and service worker, all in
+# PAGE_DIR for any static server (its build tree is PAGE_DIR/cmake).
+#   tools/build-web.sh [--native DIR] [PAGE_DIR]      (default build/web)
+# The tutorial's lesson pictures are rendered by the native program only: the
+# native build in DIR (default $LUDO_NATIVE_BUILD, else build/release,
+# configured as tools/test.sh configures it when it is not yet) makes them.
+#
+# With --node, a program for node instead: the headless back end only,
+# reading content/ straight from this machine's disk (NODERAWFS), so
+# `node ludo.js --headless --autoplay` plays as the native program does.
+#   tools/build-web.sh --node [BUILD_DIR]   (default build/web-node; the program is BUILD_DIR/app/ludo.js)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-page=0
-if [ "${1:-}" = "--page" ]; then
-  page=1
-  shift
-fi
-if [ $page = 1 ]; then
-  out=${1:-build/web/page}
-  build=$out/cmake
-else
-  build=${1:-build/web}
-fi
-for tool in emcmake emcc node; do
-  command -v "$tool" >/dev/null || { echo "build-web.sh: $tool not found (Debian packages emscripten, nodejs)" >&2; exit 1; }
+page=1
+native=${LUDO_NATIVE_BUILD:-build/release}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --node) page=0; shift ;;
+    --native) native=${2:?--native names a build folder}; shift 2 ;;
+    -*) echo "build-web.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
 done
+if [ $page = 1 ]; then
+  out=${1:-build/web}
+  build=$out/cmake
+  # Where the node program's build tree used to be: nothing of it may be
+  # served beside the page.
+  if [ -f "$out/CMakeCache.txt" ]; then
+    echo "build-web.sh: $out holds an older build tree of the node program; it is removed for the page" >&2
+    rm -rf "$out"
+  fi
+else
+  build=${1:-build/web-node}
+fi
+need() {
+  command -v "$1" >/dev/null || { echo "build-web.sh: $1 not found (Debian package $2)" >&2; exit 1; }
+}
+need emcmake emscripten
+need node nodejs
+if [ $page = 1 ]; then
+  need pyftsubset fonttools
+  need rsvg-convert librsvg2-bin
+  # Debian's own python, whatever else is first on the path: the modules are its packages.
+  python=/usr/bin/python3
+  "$python" -c 'import brotli, PIL.WebPImagePlugin' 2>/dev/null ||
+    { echo "build-web.sh: $python lacks brotli or PIL with WebP (Debian packages python3-brotli, python3-pil)" >&2; exit 1; }
+fi
 # A node from elsewhere does not look in Debian's module folder, where
 # emscripten's linker finds its JavaScript tools (acorn); without them a link
 # fails, leaving a program that cannot start. Set here for the configure's
 # checks, and kept in the build folder for every later link.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
+
+lessons=()
+if [ $page = 1 ]; then
+  # The lesson pictures from the native build's made content. PNG as the
+  # native game reads them would add 1.7 MB to every first visit; at 0.6 of
+  # their size (a phone shows them at 0.65 to 1) as lossy WebP they are
+  # 115 KB, and written only when changed so that the pack is linked again
+  # only then.
+  if [ ! -f "$native/CMakeCache.txt" ]; then
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON >/dev/null
+  fi
+  cmake --build "$native" -j"$(nproc)" --target ludo_lessons
+  made=$native/content/pictures/lessons
+  mkdir -p "$build/lessons"
+  "$python" - "$made" "$build/lessons" <<'EOF'
+import io, os, sys
+from PIL import Image
+made, into = sys.argv[1], sys.argv[2]
+names = sorted(f for f in os.listdir(made) if f.endswith('.png'))
+if not names:
+    sys.exit('build-web.sh: no lesson pictures in ' + made)
+wanted = set()
+for name in names:
+    im = Image.open(os.path.join(made, name)).convert('RGB')
+    im = im.resize((round(im.width * 0.6), round(im.height * 0.6)), Image.LANCZOS)
+    data = io.BytesIO()
+    im.save(data, format='WEBP', quality=45, method=6)
+    target = os.path.join(into, name[:-4] + '.webp')
+    wanted.add(os.path.basename(target))
+    if not os.path.exists(target) or open(target, 'rb').read() != data.getvalue():
+        with open(target, 'wb') as f:
+            f.write(data.getvalue())
+for stale in set(os.listdir(into)) - wanted:
+    os.remove(os.path.join(into, stale))
+EOF
+  lessons=(-DLUDO_WEB_LESSONS="$(cd "$build/lessons" && pwd)")
+fi
 
 # The toolchain finds packages inside emscripten's sysroot only. The two
 # header-only libraries the game uses are taken from the system through a
@@ -59,16 +125,48 @@ fi
 # co_await that its coroutine header is the experimental one, which
 # runtime/core/Coroutine.h already chooses on purpose.
 cxx="-fno-exceptions -Wno-deprecated-experimental-coroutine"
-export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUDO_WERROR=ON \
   -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_WITH_WEB=$web -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
   -Dnlohmann_json_DIR="$host/share/cmake/nlohmann_json" -DTWEENY_INCLUDE_DIR="$host/include" \
-  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} \
+  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} ${lessons[@]+"${lessons[@]}"} \
   "-DCMAKE_CXX_LINKER_LAUNCHER=env;NODE_PATH=$NODE_PATH" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ludo
-if [ $page = 1 ]; then
-  cp runtime/web/index.html "$build/app/ludo.js" "$build/app/ludo.wasm" "$build/app/ludo.data" "$out/"
-  echo "$out/index.html"
-else
+if [ $page = 0 ]; then
   echo "$build/app/ludo.js"
+  exit 0
 fi
+
+cp "$build/app/ludo.js" "$build/app/ludo.wasm" "$build/app/ludo.data" runtime/web/manifest.webmanifest "$out/"
+# The page's own font: Noto Sans cut to what the game writes (printable
+# ASCII, and the ellipsis a name too long for its box ends with), without
+# the hinting phones ignore.
+fonts=/usr/share/fonts/truetype/noto
+for weight in Regular Bold; do
+  pyftsubset "$fonts/NotoSans-$weight.ttf" --unicodes=U+0020-007E,U+2026 --no-hinting --flavor=woff2 \
+    --output-file="$out/noto-sans-$(echo $weight | tr A-Z a-z).woff2"
+done
+# The icons, from the one the desktop menu shows.
+icon=dist/org.ludostudio.Ludo.svg
+for px in 192 512; do rsvg-convert -w $px -h $px "$icon" -o "$out/icon-$px.png"; done
+rsvg-convert -w 180 -h 180 -b '#080a16' "$icon" -o "$out/apple-touch-icon.png"  # iOS shows no transparency
+rsvg-convert -w 32 -h 32 "$icon" -o "$out/favicon.png"
+cp "$icon" "$out/favicon.svg"
+# The page learns the sizes of its two big downloads here, for a loading bar
+# that is right even where the server sends no length.
+sed "s|var sizes = {};|var sizes = {\"ludo.wasm\": $(stat -c %s "$out/ludo.wasm"), \"ludo.data\": $(stat -c %s "$out/ludo.data")};|" \
+  runtime/web/index.html >"$out/index.html"
+grep -q '"ludo.wasm": [0-9]' "$out/index.html" || { echo "build-web.sh: index.html names no sizes" >&2; exit 1; }
+
+# The service worker keeps every file of the page under a name of this
+# build's files: a new build is a new cache, and the old one goes.
+files=(index.html ludo.js ludo.wasm ludo.data manifest.webmanifest noto-sans-regular.woff2 noto-sans-bold.woff2
+       icon-192.png icon-512.png apple-touch-icon.png favicon.png favicon.svg)
+hash=$(cd "$out" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)
+{
+  echo "// Written by tools/build-web.sh: this build's files and the cache that holds them."
+  printf "const cacheName = 'ludo-%s';\nconst pageFiles = [" "$hash"
+  printf "'%s', " "${files[@]}" | sed 's/, $//'
+  echo "];"
+  cat runtime/web/sw.js
+} >"$out/sw.js"
+echo "$out/index.html"

@@ -16,26 +16,31 @@ jobs="$(nproc)"
 # is installed; the optimised build's tests then check it plays the very
 # matches the native program plays. Without emscripten that test is left out.
 # The browser page too, opened in chromium by puppeteer-core, which npm
-# installs by name into the build folder (it downloads no browser).
+# installs by name into a folder of its own (it downloads no browser). The
+# web outputs' paths are known before they are built: the optimised build is
+# configured first, the page takes the tutorial's pictures from it, and it is
+# built in full after.
 web=""
 page=""
 modules=""
 if command -v emcmake >/dev/null && command -v node >/dev/null; then
-  tools/build-web.sh build/web
-  web="$PWD/build/web/app/ludo.js"
-  tools/build-web.sh --page build/web/page
-  page="$PWD/build/web/page"
+  web="$PWD/build/web-node/app/ludo.js"
+  page="$PWD/build/web"
   if command -v chromium >/dev/null && command -v npm >/dev/null; then
-    if PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund --prefix build/web/npm puppeteer-core@24.43.1; then
-      modules="$PWD/build/web/npm/node_modules"
+    if PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund --prefix build/npm puppeteer-core@24.43.1; then
+      modules="$PWD/build/npm/node_modules"
     else
-      echo "test.sh: puppeteer-core could not be installed from npm; the page's test in chromium is left out" >&2
+      echo "test.sh: puppeteer-core could not be installed from npm; the page's tests in chromium are left out" >&2
     fi
   fi
 fi
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON -DLUDO_WEB_BUILD="$web" \
   -DLUDO_WEB_PAGE="$page" -DLUDO_WEB_NODE_MODULES="$modules"
+if [ -n "$web" ]; then
+  tools/build-web.sh --node build/web-node
+  tools/build-web.sh --native build/release build/web
+fi
 cmake --build build/release -j"$jobs"
 
 # Compiled once more by clang, with the warnings it finds best as errors

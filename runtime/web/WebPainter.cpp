@@ -23,7 +23,8 @@ const std::string& WebPainter::fileOf(const std::string& id) {
     if (known != files_.end()) return known->second;
     std::string found;
     std::error_code ec;
-    for (const char* extension : {".svg", ".png"}) {
+    // WebP for the tutorial's lesson pictures, which the page ships smaller (tools/build-web.sh).
+    for (const char* extension : {".svg", ".png", ".webp"}) {
         for (const std::filesystem::path& folder : folders_)
             if (std::filesystem::path f = folder / (id + extension); std::filesystem::exists(f, ec)) {
                 found = f.string();

@@ -116,7 +116,7 @@ mergeInto(LibraryManager.library, {
       }
       var bytes;
       try { bytes = FS.readFile(path); } catch (e) { return (LudoPage.images[path] = { failed: true }); }
-      return LudoPage.load(path, bytes, 'image/png');
+      return LudoPage.load(path, bytes, /\.webp$/.test(path) ? 'image/webp' : 'image/png');
     },
     placeholder: function (x, y, w, h) {
       var ctx = LudoPage.ctx;

@@ -10,7 +10,7 @@
 const path = require('path');
 const { serve, launch, phonePage, look, checks } = require('./support/browser');
 
-const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 
 async function main() {
