@@ -5,7 +5,7 @@ void ludo_web_init();
 int ludo_web_fit(int* size);
 int ludo_web_next_event(float* xy);
 int ludo_web_take_redraw();
-void ludo_web_begin(float r, float g, float b);
+void ludo_web_begin(float r, float g, float b, float x, float y, float w, float h);
 void ludo_web_end(const char* screen);
 void ludo_web_clip(float x, float y, float w, float h);
 void ludo_web_picture(const char* path, float x, float y, float w, float h, float degrees, float r, float g, float b, float a);

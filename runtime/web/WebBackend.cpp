@@ -2,7 +2,10 @@
 
 #include <emscripten.h>
 
+#include <cmath>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "Canvas.h"
 #include "WebPainter.h"
@@ -73,10 +76,11 @@ public:
         if (ludo_web_fit(size)) {
             width_ = size[0];
             height_ = size[1];
-            redraw_ = true;
+            redraw_ = repaintAll_ = true;
         }
-        // A picture came in since it was last drawn without it.
-        if (ludo_web_take_redraw()) redraw_ = true;
+        // A picture came in since it was last drawn without it: the same
+        // commands draw other pixels now, all over.
+        if (ludo_web_take_redraw()) redraw_ = repaintAll_ = true;
         float xy[2];
         while (int kind = ludo_web_next_event(xy)) {
             switch (kind) {
@@ -105,11 +109,35 @@ public:
         DrawList list;
         list.setVisibleArea({-ox / scale, -oy / scale, width_ / scale, height_ / scale});
         rt.draw(list);
-        ludo_web_begin(kBars.r, kBars.g, kBars.b);
         const Rect frame{std::floor(ox), std::floor(oy), std::ceil(kRefW * scale), std::ceil(kRefH * scale)};
-        painter_.setTransform(scale, ox, oy, frame, {0, 0, float(width_), float(height_)});
-        list.replay(painter_);
+        const Rect whole{0, 0, float(width_), float(height_)};
+        // The browser composites every pixel the canvas is drawn on: a screen
+        // where only a pulse moves is repainted where it moves, not all over
+        // (a whole canvas 24 times a second costs most of a core in a
+        // browser drawing in software). The pixels outside stay as they were.
+        std::optional<std::vector<Rect>> changed;
+        if (!repaintAll_) changed = shown_.changedAreas(list);
+        repaintAll_ = false;
+        if (changed && changed->empty()) return;  // nothing on screen moved
+        std::vector<Rect> areas;
+        if (changed) {
+            const float pad = 3;  // pixels an edge's smoothing reaches past a command's bounds
+            for (const Rect& r : *changed) {
+                const float x0 = std::floor(r.x * scale + ox - pad), y0 = std::floor(r.y * scale + oy - pad);
+                const float x1 = std::ceil((r.x + r.w) * scale + ox + pad), y1 = std::ceil((r.y + r.h) * scale + oy + pad);
+                const Rect area = Rect{x0, y0, x1 - x0, y1 - y0}.intersect(whole);
+                if (area.w > 0 && area.h > 0) areas.push_back(area);
+            }
+        } else {
+            areas.push_back(whole);
+        }
+        for (const Rect& area : areas) {
+            ludo_web_begin(kBars.r, kBars.g, kBars.b, area.x, area.y, area.w, area.h);
+            painter_.setTransform(scale, ox, oy, frame, area);
+            list.replay(painter_);
+        }
         ludo_web_end(rt.screenName().c_str());
+        shown_ = std::move(list);
     }
 
 private:
@@ -148,6 +176,8 @@ private:
     WebPainter painter_;
     int width_ = 1, height_ = 1;
     bool redraw_ = true, paused_ = false;
+    bool repaintAll_ = true;  // the canvas holds nothing of `shown_` that can be kept
+    DrawList shown_;          // what the canvas shows
 };
 
 struct Running {

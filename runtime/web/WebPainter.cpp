@@ -42,9 +42,22 @@ void WebPainter::applyClip(bool backdrop) {
     ludo_web_clip(c.x, c.y, c.w, c.h);
 }
 
+bool WebPainter::outside(const Rect& px, bool backdrop) const {
+    const Rect& c = !clips_.empty() ? clips_.back() : backdrop ? windowClip_ : frameClip_;
+    const float pad = 2;  // an edge's smoothing
+    return px.x - pad >= c.x + c.w || px.x + px.w + pad <= c.x || px.y - pad >= c.y + c.h || px.y + px.h + pad <= c.y;
+}
+
 void WebPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, Color tint) {
     const Rect px = toPixels(dst);
     if (px.w < 0.5f || px.h < 0.5f) return;
+    if (degrees != 0) {
+        // Turned, it may reach as far as its diagonal from its centre.
+        const float r = std::sqrt(px.w * px.w + px.h * px.h) / 2;
+        if (outside({px.x + px.w / 2 - r, px.y + px.h / 2 - r, 2 * r, 2 * r})) return;
+    } else if (outside(px)) {
+        return;
+    }
     const std::string& file = fileOf(p.id);
     // A missing picture is drawn as the canvas side's placeholder.
     ludo_web_picture(file.empty() ? (p.id + ".missing").c_str() : file.c_str(), px.x, px.y, px.w, px.h, degrees, tint.r, tint.g,
@@ -54,6 +67,7 @@ void WebPainter::drawPicture(const Picture& p, const Rect& dst, float degrees, C
 void WebPainter::drawBackdrop(const Picture& p, const Rect& frame, const Rect& dst, Color tint) {
     const std::string& file = fileOf(p.id);
     const Rect f = toPixels(frame), d = toPixels(dst);
+    if (outside(d, true) && outside(f, true)) return;
     // Only SVG art goes on past its edges; any other picture stays on its own rectangle.
     if (file.size() < 4 || file.compare(file.size() - 4, 4, ".svg") != 0 || d.w < 0.5f || d.h < 0.5f) {
         drawPicture(p, frame, 0, tint);
@@ -67,6 +81,7 @@ void WebPainter::drawBackdrop(const Picture& p, const Rect& frame, const Rect& d
 
 void WebPainter::fillBackdrop(const Rect& dst, Color c) {
     const Rect px = toPixels(dst);
+    if (outside(px, true)) return;
     applyClip(true);
     ludo_web_fill(px.x, px.y, px.w, px.h, 0, c.r, c.g, c.b, c.a);
     applyClip();
@@ -74,6 +89,7 @@ void WebPainter::fillBackdrop(const Rect& dst, Color c) {
 
 void WebPainter::fillRect(const Rect& r, Color c, float radius) {
     const Rect px = toPixels(r);
+    if (outside(px)) return;
     ludo_web_fill(px.x, px.y, px.w, px.h, radius * scale_, c.r, c.g, c.b, c.a);
 }
 
@@ -92,6 +108,9 @@ void WebPainter::drawText(std::string_view str, const Rect& box, const TextStyle
     const Rect area = toPixels(box);
     const std::string s(str);
     if (s.empty() && !style.caret) return;
+    // A line may stand a size above and below its box (canvas.js clips it
+    // there), and past its ends when the box has no width.
+    if (area.w > 0 && outside({area.x, area.y - 2 * px, area.w, area.h + 4 * px})) return;
     const float minScale = style.minSize > 0 ? std::min(1.f, style.minSize * scale_ * 0.75f / px) : 0.f;
     float natural = s.empty() ? 0.f : ludo_web_measure(s.c_str(), px, style.bold);
     TextFit fit{s, 1, false};

@@ -32,6 +32,9 @@ private:
     Rect toPixels(const Rect& r) const { return {r.x * scale_ + ox_, r.y * scale_ + oy_, r.w * scale_, r.h * scale_}; }
     // The picture's file with its extension (SVG first); empty when no folder has it.
     const std::string& fileOf(const std::string& id);
+    // Whether `px` (canvas pixels) lies wholly outside where drawing is let
+    // through now: a repaint of part of the canvas skips what cannot reach it.
+    bool outside(const Rect& px, bool backdrop = false) const;
     // Clips to the last clip pushed, else to the window (backdrops) or the frame.
     void applyClip(bool backdrop = false);
     TextFit fitted(const std::string& s, float px, bool bold, float width, float minScale);

@@ -44,7 +44,9 @@ mergeInto(LibraryManager.library, {
     ctx: null,
     events: [],
     images: {},        // file path -> {img, ready, failed}, also for backdrops (path + '@' + region)
-    tinted: new Map(),  // a picture recoloured at one pixel size, most recent last
+    // Maps are made at first use: emscripten writes this object out as
+    // source, and a Map written so comes back as a plain {}.
+    tinted: null,      // a picture recoloured at one pixel size, most recent last
     pending: 0,         // pictures still loading
     redraw: false,      // something came in that the last picture lacked
     clipped: false,
@@ -131,10 +133,34 @@ mergeInto(LibraryManager.library, {
       ctx.moveTo(x + w, y); ctx.lineTo(x, y + h);
       ctx.stroke();
     },
+    // An SVG drawn onto the canvas is drawn from its vector art each time,
+    // which in a browser drawing in software costs more than the rest of a
+    // frame: it is drawn once at the pixel size shown and copied after, as
+    // the window back end keeps its rasters. Bitmaps are drawn as they are.
+    rasters: null,     // an SVG at one pixel size, most recent last
+    raster: function (key, img, w, h) {
+      if (!/\.svg(@|$)/.test(key)) return img;
+      if (!LudoPage.rasters) LudoPage.rasters = new Map();
+      w = Math.max(1, Math.round(w)); h = Math.max(1, Math.round(h));
+      var id = key + '|' + w + 'x' + h;
+      var c = LudoPage.rasters.get(id);
+      if (c) {
+        LudoPage.rasters.delete(id);
+        LudoPage.rasters.set(id, c);
+        return c;
+      }
+      c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      c.getContext('2d').drawImage(img, 0, 0, w, h);
+      LudoPage.rasters.set(id, c);
+      if (LudoPage.rasters.size > 256) LudoPage.rasters.delete(LudoPage.rasters.keys().next().value);
+      return c;
+    },
     // The image multiplied by the colour (as a renderer's colour modulation
     // does), at the pixel size drawn; kept for the next frames.
     tint: function (key, img, w, h, r, g, b) {
       w = Math.max(1, Math.round(w)); h = Math.max(1, Math.round(h));
+      if (!LudoPage.tinted) LudoPage.tinted = new Map();
       var id = key + '|' + w + 'x' + h + '|' + r.toFixed(3) + ',' + g.toFixed(3) + ',' + b.toFixed(3);
       var c = LudoPage.tinted.get(id);
       if (c) {
@@ -161,7 +187,7 @@ mergeInto(LibraryManager.library, {
         if (entry.failed) LudoPage.placeholder(x, y, w, h);
         return;  // still loading: the picture is drawn again once it is in
       }
-      var src = r > 0.999 && g > 0.999 && b > 0.999 ? entry.img : LudoPage.tint(key, entry.img, w, h, r, g, b);
+      var src = r > 0.999 && g > 0.999 && b > 0.999 ? LudoPage.raster(key, entry.img, w, h) : LudoPage.tint(key, entry.img, w, h, r, g, b);
       ctx.globalAlpha = Math.min(1, Math.max(0, a));
       if (degrees) {
         ctx.save();
@@ -207,7 +233,8 @@ mergeInto(LibraryManager.library, {
     });
     window.addEventListener('resize', function () { LudoPage.redraw = true; });
     // What a test (or the page) reads of the game's progress, beside the sound's (audio.js).
-    window.ludo = Object.assign(window.ludo || {}, { frames: 0, screen: '', pending: 0, closed: false });
+    window.ludo = Object.assign(window.ludo || {}, { frames: 0, screen: '', pending: 0, closed: false,
+                                                     firstPicture: 0, firstPictureScreen: '' });
   },
 
   // The canvas made as many pixels as the screen has for it; 1 when that changed.
@@ -240,8 +267,10 @@ mergeInto(LibraryManager.library, {
     return r ? 1 : 0;
   },
 
+  // Starts painting the rectangle (x, y, w, h) of the canvas afresh: the
+  // whole canvas, or only where the picture changed since the last frame.
   ludo_web_begin__deps: ['$LudoPage'],
-  ludo_web_begin: function (r, g, b) {
+  ludo_web_begin: function (r, g, b, x, y, w, h) {
     var ctx = LudoPage.ctx;
     if (LudoPage.clipped) ctx.restore();
     LudoPage.clipped = false;
@@ -250,7 +279,7 @@ mergeInto(LibraryManager.library, {
     ctx.globalCompositeOperation = 'source-over';
     ctx.imageSmoothingQuality = 'high';
     ctx.fillStyle = LudoPage.colour(r, g, b, 1);
-    ctx.fillRect(0, 0, LudoPage.canvas.width, LudoPage.canvas.height);
+    ctx.fillRect(x, y, w, h);
   },
 
   ludo_web_end__deps: ['$LudoPage'],
@@ -260,6 +289,13 @@ mergeInto(LibraryManager.library, {
     window.ludo.frames++;
     window.ludo.screen = UTF8ToString(screen);
     window.ludo.pending = LudoPage.pending;
+    // The first frame a player sees whole (a screen, no picture still
+    // loading), in ms from the navigation's start: how long the page takes to
+    // show, for bench/web. Polling from outside would add its own delay.
+    if (!window.ludo.firstPicture && window.ludo.screen && LudoPage.pending === 0) {
+      window.ludo.firstPicture = performance.now();
+      window.ludo.firstPictureScreen = window.ludo.screen;
+    }
   },
 
   ludo_web_clip__deps: ['$LudoPage'],
