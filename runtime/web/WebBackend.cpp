@@ -5,7 +5,12 @@
 #include <utility>
 
 #include "Canvas.h"
+#include "Net.h"
+#include "WebDeviceId.h"
+#include "WebHttp.h"
 #include "WebPainter.h"
+#include "WebReachability.h"
+#include "WebShare.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
 #include "platform/MainLoop.h"
@@ -30,6 +35,12 @@ public:
     std::string settingsProblem() const override {
         return kept_ ? std::string() : "this browser keeps no site data here (a private window?), so settings last until the page closes";
     }
+    // The page's own server is the game's: a phone's loopback address is not.
+    std::string origin() const override {
+        char text[512];
+        const int n = ludo_web_origin(text, sizeof text);
+        return n > 0 ? std::string(text, size_t(n)) : std::string();
+    }
 
 private:
     bool kept_ = ludo_web_saves() != 0;
@@ -47,7 +58,9 @@ public:
     Backend()
         : store_(platform_.persistentFolder() / "settings.json", log_, persist),
           resume_(platform_.persistentFolder() / "resume.json", log_, persist),
-          painter_(pictureFolders(platform_.readOnlyFolder())) {
+          painter_(pictureFolders(platform_.readOnlyFolder())),
+          deviceId_(platform_.persistentFolder() / "device-id", [] { ludo_web_persist(); }),
+          share_([this](Runtime& rt) { present(rt); }) {
         ludo_web_init();
         int size[2];
         ludo_web_fit(size);
@@ -58,6 +71,10 @@ public:
     Services services() override {
         Services s{&sound_, &store_, &platform_};
         s.resumeStore = &resume_;
+        s.http = &http_;
+        s.reachability = &reachability_;
+        s.deviceId = &deviceId_;
+        s.share = &share_;
         return s;
     }
     double now() override { return emscripten_get_now() / 1000.0; }
@@ -124,6 +141,10 @@ private:
     SoundOutput sound_;  // silent for now
     FileStore store_, resume_;
     WebPainter painter_;
+    WebHttp http_;
+    WebReachability reachability_;
+    WebDeviceId deviceId_;
+    WebShare share_;
     int width_ = 1, height_ = 1;
     bool redraw_ = true, paused_ = false;
 };

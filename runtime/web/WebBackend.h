@@ -2,7 +2,9 @@
 // The browser back end: the page's canvas (the reference screen letterboxed
 // into it, at the device's pixel ratio), taps from fingers and the mouse,
 // Escape as the back key, settings in the browser's storage for the site
-// (in memory where it has none), no sound yet. The browser owns
+// (in memory where it has none), web requests, the network probe, the
+// device id and sharing through the browser's own (WebHttp, WebReachability,
+// WebDeviceId, WebShare), no sound yet. The browser owns
 // the loop: run() hands it one pass of the main loop per frame.
 #include <memory>
 
