@@ -215,7 +215,8 @@ int renderLesson(const AppOptions& o) {
 int runPage(const AppOptions& o, const std::string& screen) {
     static std::unique_ptr<rt::web::WebBackend> backend = rt::web::createBackend();
     if (!backend) return 1;
-    // No web client in the page yet: it stays off the network.
+    // The web client, the probe and the device id are the browser's, and come
+    // with the back end; the providers add the house ads.
     static Providers providers(backend->log(), false);
     static rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
     providers.attach(runtime);

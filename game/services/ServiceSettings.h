@@ -1,7 +1,9 @@
 #pragma once
 // Where the online services go. Each setting is read from the environment
-// first, then from the settings file, and defaults to this machine, so that
-// nothing leaves it unless the player points it elsewhere.
+// first, then from the settings file. Without either it is this machine, so
+// that nothing leaves it unless the player points it elsewhere; or, for a
+// game that was itself loaded from a server (a web page), that server, at
+// the same paths: on a phone, this machine's loopback address is not ours.
 #include <string>
 
 namespace rt {

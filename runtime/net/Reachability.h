@@ -29,7 +29,7 @@ public:
     virtual ~Reachability() = default;
     // How the device reaches a network right now.
     virtual NetworkReachability internetReachability() { return NetworkReachability::NotReachable; }
-    // Sends one echo to an IPv4 address in dotted form; the answer arrives during later polls.
+    // Sends one echo to an IPv4 address in dotted form (a browser's, to host[:port]); the answer arrives during later polls.
     virtual std::shared_ptr<Ping> ping(const std::string& address) { return std::make_shared<Ping>(address); }
     // Looks for answers; the runtime calls it at the start of every frame.
     virtual void poll() {}

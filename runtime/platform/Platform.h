@@ -24,6 +24,9 @@ public:
     virtual std::filesystem::path readOnlyFolder() const;
     // A variable of the process environment; empty when unset (or where there is no environment).
     virtual std::string environment(const std::string& /*name*/) const { return {}; }
+    // The scheme and host (with its port, if named) of the server the game itself was loaded from, as a
+    // web page is; empty for an installed program. Settings that name no server default to that one.
+    virtual std::string origin() const { return {}; }
 
 private:
     bool quitRequested_ = false;

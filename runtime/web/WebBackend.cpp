@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "Net.h"
+#include "WebDeviceId.h"
+#include "WebHttp.h"
 #include "WebPainter.h"
 #include "WebSound.h"
+#include "WebReachability.h"
+#include "WebShare.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
 #include "platform/MainLoop.h"
@@ -36,6 +41,12 @@ public:
     std::string settingsProblem() const override {
         return kept_ ? std::string() : "this browser keeps no site data here (a private window?), so settings last until the page closes";
     }
+    // The page's own server is the game's: a phone's loopback address is not.
+    std::string origin() const override {
+        char text[512];
+        const int n = ludo_web_origin(text, sizeof text);
+        return n > 0 ? std::string(text, size_t(n)) : std::string();
+    }
 
 private:
     bool kept_ = ludo_web_saves() != 0;
@@ -53,7 +64,9 @@ public:
     Backend()
         : store_(platform_.persistentFolder() / "settings.json", log_, persist),
           resume_(platform_.persistentFolder() / "resume.json", log_, persist),
-          painter_(pictureFolders(platform_.readOnlyFolder())) {
+          painter_(pictureFolders(platform_.readOnlyFolder())),
+          deviceId_(platform_.persistentFolder() / "device-id", [] { ludo_web_persist(); }),
+          share_([this](Runtime& rt) { present(rt); }) {
         ludo_web_init();
         ludo_web_typing_init();
         int size[2];
@@ -65,6 +78,10 @@ public:
     Services services() override {
         Services s{&sound_, &store_, &platform_};
         s.resumeStore = &resume_;
+        s.http = &http_;
+        s.reachability = &reachability_;
+        s.deviceId = &deviceId_;
+        s.share = &share_;
         return s;
     }
     double now() override { return emscripten_get_now() / 1000.0; }
@@ -174,6 +191,10 @@ private:
     WebSound sound_{platform_.readOnlyFolder() / "sounds", log_};
     FileStore store_, resume_;
     WebPainter painter_;
+    WebHttp http_;
+    WebReachability reachability_;
+    WebDeviceId deviceId_;
+    WebShare share_;
     int width_ = 1, height_ = 1;
     bool redraw_ = true, paused_ = false;
     bool repaintAll_ = true;  // the canvas holds nothing of `shown_` that can be kept

@@ -3,7 +3,9 @@
 // into it, at the device's pixel ratio), taps from fingers and the mouse,
 // Escape as the back key, settings in the browser's storage for the site
 // (in memory where it has none), sound through Web Audio, typing through a
-// hidden input that brings up a phone's keyboard. The browser owns
+// hidden input that brings up a phone's keyboard, and web requests, the
+// network probe, the device id and sharing through the browser's own
+// (WebHttp, WebReachability, WebDeviceId, WebShare). The browser owns
 // the loop: run() hands it one pass of the main loop per frame.
 #include <memory>
 

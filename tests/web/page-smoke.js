@@ -8,14 +8,14 @@
 // (default /usr/bin/chromium). Pictures of each stage go to OUT_DIR.
 'use strict';
 const path = require('path');
-const { serve, launch, phonePage, look, checks } = require('./support/browser');
+const { serve, gameService, launch, phonePage, look, checks } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 
 async function main() {
   const { check, finish } = checks();
-  const server = await serve(pageDir);
+  const server = await serve(pageDir, gameService());  // the page registers with its own server
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await launch();
   const errors = [];

@@ -35,6 +35,12 @@ void InternetChecker::update() {
     }
 }
 
+void InternetChecker::setConnected(bool online) {
+    if (online != internetConnectBool)
+        runtime().log().info(online ? "Internet: online" : "Internet: offline, the buttons that need it do nothing");
+    internetConnectBool = online;
+}
+
 double InternetChecker::nextEventIn() const {
     if (!ping) return std::numeric_limits<double>::infinity();
     return std::max(0.0, pingStartTime + waitingTime - runtime().clock().time());

@@ -23,11 +23,14 @@ public:
 
     // One probe; schedules the next one first, so the cycle never stops.
     void InternetCheck();
-    void InternetAvailable() { internetConnectBool = true; }
-    void InternetIsNotAvailable() { internetConnectBool = false; }
+    void InternetAvailable() { setConnected(true); }
+    void InternetIsNotAvailable() { setConnected(false); }
     bool probing() const { return ping != nullptr; }
 
 private:
+    // Says so in the log when the verdict changes (a run starts offline), so
+    // that a player's report, or a test, can tell when the game lost the network.
+    void setConnected(bool online);
     std::shared_ptr<rt::Ping> ping;
     double pingStartTime = 0;
 };

@@ -69,6 +69,30 @@ TEST_F(ConnectivityTest, MobileDataAloneIsProbedLikeALocalNetwork) {
     EXPECT_TRUE(InternetChecker::internetConnectBool);
 }
 
+// Only a change of verdict is logged: the run starts offline, so a failing
+// first probe says nothing, and every probe that agrees with the last says nothing.
+TEST_F(ConnectivityTest, TheLogSaysWhenTheVerdictChangesAndOnlyThen) {
+    auto said = [this](const char* what) {
+        int n = 0;
+        for (const rt::LogLine& l : game.logs().lines()) n += l.text.find(what) != std::string::npos;
+        return n;
+    };
+    net.state = NetworkReachability::NotReachable;
+    game.stepSeconds(5.0);
+    EXPECT_EQ(said("Internet:"), 0);
+    net.state = NetworkReachability::ReachableViaLocalAreaNetwork;
+    game.stepSeconds(5.0);
+    net.last->answer();
+    game.stepSeconds(5.0);
+    net.last->answer();
+    game.stepFrames(1);
+    EXPECT_EQ(said("Internet: online"), 1);
+    net.state = NetworkReachability::NotReachable;
+    game.stepSeconds(10.0);
+    EXPECT_EQ(said("Internet: offline"), 1);
+    EXPECT_FALSE(InternetChecker::internetConnectBool);
+}
+
 TEST_F(ConnectivityTest, TheCycleGoesOnEveryFiveSeconds) {
     game.stepSeconds(5.0 * 6);
     EXPECT_EQ(net.pings, 7);

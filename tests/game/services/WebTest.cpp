@@ -184,6 +184,44 @@ TEST(WebSettingsTest, TheEnvironmentComesBeforeTheSettingsFile) {
     EXPECT_EQ(ServiceSettings::storeUrl(game.runtime()), ServiceSettings::kDefaultStoreUrl);
 }
 
+// A game served by a web page: what the player saved still comes first, and
+// only where nothing is saved do the services go to the page's own server, at
+// the paths of the usual defaults; the environment (where there is one) wins.
+class ServedPlatform : public rt::Platform {
+public:
+    std::string environment(const std::string& name) const override { return name == variable ? value : ""; }
+    std::string origin() const override { return "http://127.0.0.1:43117"; }
+    std::string variable, value;
+};
+
+TEST(WebSettingsTest, AServedGameDefaultsToItsOwnServerUnderWhatIsSaved) {
+    struct Case {
+        const char* variable;  // set in the environment, to "http://127.0.0.1:9/env/"
+        const char* savedKey;  // saved in the settings file, as "http://127.0.0.1:8/file/"
+        const char* server;
+        const char* ping;
+        const char* store;
+    };
+    for (const Case& c : {Case{"", "", "http://127.0.0.1:43117/games/android/fourpawns/", "127.0.0.1:43117",
+                               "http://127.0.0.1:43117/store/apps/details"},
+                          Case{"", "ServerUrl", "http://127.0.0.1:8/file/", "127.0.0.1:43117",
+                               "http://127.0.0.1:43117/store/apps/details"},
+                          Case{"", "PingAddress", "http://127.0.0.1:43117/games/android/fourpawns/",
+                               "http://127.0.0.1:8/file/", "http://127.0.0.1:43117/store/apps/details"},
+                          Case{"LUDO_STORE_URL", "StoreUrl", "http://127.0.0.1:43117/games/android/fourpawns/",
+                               "127.0.0.1:43117", "http://127.0.0.1:9/env/"}}) {
+        ServedPlatform platform;
+        platform.variable = c.variable;
+        platform.value = "http://127.0.0.1:9/env/";
+        ludo::testing::TestGame game{{.platform = &platform}};
+        if (*c.savedKey) game.store().setString(c.savedKey, "http://127.0.0.1:8/file/");
+        SCOPED_TRACE(std::string(c.variable) + " / " + c.savedKey);
+        EXPECT_EQ(ServiceSettings::serverUrl(game.runtime()), c.server);
+        EXPECT_EQ(ServiceSettings::pingAddress(game.runtime()), c.ping);
+        EXPECT_EQ(ServiceSettings::storeUrl(game.runtime()), c.store);
+    }
+}
+
 TEST(VersionsTest, DottedNumbersCompareByPart) {
     struct Case {
         const char* offered;

@@ -32,6 +32,27 @@ function serve(root, extra) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// The game's own web service on the page's server, where the page sends its
+// registration and asks for its configuration: an `extra` for serve() that
+// answers both and keeps each call ({name: 'register' or 'configuration',
+// method, headers, body}) in `calls`.
+const gameBase = '/games/android/fourpawns/';
+function gameService(calls = [], configuration = '{"cur_ver":"0.0.1"}') {
+  const names = { [gameBase + 'php_scripts/registerGamer.php']: 'register', [gameBase + 'json/android_fourpawns.json']: 'configuration' };
+  return (req, res) => {
+    const name = names[new URL(req.url, 'http://127.0.0.1').pathname];
+    if (!name) return false;
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      calls.push({ name, method: req.method, headers: req.headers, body });
+      res.writeHead(200, { 'Content-Type': name === 'register' ? 'text/plain' : 'application/json' });
+      res.end(name === 'register' ? 'registered' : configuration);
+    });
+    return true;
+  };
+}
+
 function launch(extraArgs = []) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -50,7 +71,12 @@ async function phonePage(browser, errors) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push('page error: ' + e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-  page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+  // The game's network probe is a no-cors HEAD: chromium drops its opaque
+  // answer unread and reports that as an abort, though the probe was answered.
+  page.on('requestfailed', (r) => {
+    if (r.method() === 'HEAD' && (r.failure() || {}).errorText === 'net::ERR_ABORTED') return;
+    errors.push('request failed: ' + r.url());
+  });
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`); });
   await page.emulate(phone);
   return page;
@@ -103,4 +129,4 @@ function checks() {
   };
 }
 
-module.exports = { serve, launch, phone, phonePage, waitForScreen, sleep, look, checks };
+module.exports = { serve, gameService, launch, phone, phonePage, waitForScreen, sleep, look, checks };
