@@ -48,6 +48,7 @@ need node nodejs
 if [ $page = 1 ]; then
   need pyftsubset fonttools
   need rsvg-convert librsvg2-bin
+  need sox sox
   # Debian's own python, whatever else is first on the path: the modules are its packages.
   python=/usr/bin/python3
   "$python" -c 'import brotli, PIL.WebPImagePlugin' 2>/dev/null ||
@@ -60,12 +61,12 @@ fi
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 
-lessons=()
+packs=()
 if [ $page = 1 ]; then
   # The lesson pictures from the native build's made content. PNG as the
-  # native game reads them would add 1.7 MB to every first visit; at 0.6 of
+  # native game reads them would add 1.7 MB to every first visit; at 0.55 of
   # their size (a phone shows them at 0.65 to 1) as lossy WebP they are
-  # 115 KB, and written only when changed so that the pack is linked again
+  # 88 KB, and written only when changed so that the pack is linked again
   # only then.
   if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON >/dev/null
@@ -83,9 +84,9 @@ if not names:
 wanted = set()
 for name in names:
     im = Image.open(os.path.join(made, name)).convert('RGB')
-    im = im.resize((round(im.width * 0.6), round(im.height * 0.6)), Image.LANCZOS)
+    im = im.resize((round(im.width * 0.55), round(im.height * 0.55)), Image.LANCZOS)
     data = io.BytesIO()
-    im.save(data, format='WEBP', quality=45, method=6)
+    im.save(data, format='WEBP', quality=32, method=6)
     target = os.path.join(into, name[:-4] + '.webp')
     wanted.add(os.path.basename(target))
     if not os.path.exists(target) or open(target, 'rb').read() != data.getvalue():
@@ -94,7 +95,21 @@ for name in names:
 for stale in set(os.listdir(into)) - wanted:
     os.remove(os.path.join(into, stale))
 EOF
-  lessons=(-DLUDO_WEB_LESSONS="$(cd "$build/lessons" && pwd)")
+  packs=(-DLUDO_WEB_LESSONS="$(cd "$build/lessons" && pwd)")
+
+  # The sounds at the rate and quality a phone's speaker shows: Vorbis does
+  # not shrink under gzip, and as the desktop plays them they are two thirds
+  # of the first download. Mono at 22 kHz, at Vorbis's lowest quality (the
+  # whole page must stay within 500 KB).
+  # Rewritten only when changed, as the lessons are.
+  mkdir -p "$build/sounds"
+  for clip in content/sounds/*.ogg; do
+    name=$(basename "$clip")
+    sox "$clip" -r 22050 -c 1 -C -1 "$build/sounds/new-$name"
+    if cmp -s "$build/sounds/new-$name" "$build/sounds/$name"; then rm "$build/sounds/new-$name"
+    else mv "$build/sounds/new-$name" "$build/sounds/$name"; fi
+  done
+  packs+=(-DLUDO_WEB_SOUNDS="$(cd "$build/sounds" && pwd)")
 fi
 
 # The toolchain finds packages inside emscripten's sysroot only. The two
@@ -128,7 +143,7 @@ cxx="-fno-exceptions -Wno-deprecated-experimental-coroutine"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUDO_WERROR=ON \
   -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_WITH_WEB=$web -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
   -Dnlohmann_json_DIR="$host/share/cmake/nlohmann_json" -DTWEENY_INCLUDE_DIR="$host/include" \
-  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} ${lessons[@]+"${lessons[@]}"} \
+  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} ${packs[@]+"${packs[@]}"} \
   "-DCMAKE_CXX_LINKER_LAUNCHER=env;NODE_PATH=$NODE_PATH" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ludo
 if [ $page = 0 ]; then
@@ -150,6 +165,15 @@ icon=dist/org.ludostudio.Ludo.svg
 for px in 192 512; do rsvg-convert -w $px -h $px "$icon" -o "$out/icon-$px.png"; done
 rsvg-convert -w 180 -h 180 -b '#080a16' "$icon" -o "$out/apple-touch-icon.png"  # iOS shows no transparency
 rsvg-convert -w 32 -h 32 "$icon" -o "$out/favicon.png"
+# The icon's few flat colours in a palette of 128: a third of the bytes, no visible change.
+"$python" - "$out"/icon-192.png "$out"/icon-512.png "$out"/apple-touch-icon.png <<'EOF'
+import sys
+from PIL import Image
+for name in sys.argv[1:]:
+    im = Image.open(name)
+    im = im.quantize(colors=128, method=Image.Quantize.FASTOCTREE) if im.mode == 'RGBA' else im.convert('RGB').quantize(colors=128)
+    im.save(name, optimize=True)
+EOF
 cp "$icon" "$out/favicon.svg"
 # The page learns the sizes of its two big downloads here, for a loading bar
 # that is right even where the server sends no length.
