@@ -141,6 +141,7 @@ async function main() {
     server.closeAllConnections();
     await new Promise((r) => server.close(r));
     await page.setOfflineMode(true);
+    const online = errors.length;  // what the page reports from here on may be its web service, out of reach
     const fromWorker = {};
     page.on('response', (r) => { fromWorker[new URL(r.url()).pathname] = r.fromServiceWorker(); });
     await page.reload({ waitUntil: 'load' });
@@ -175,7 +176,9 @@ async function main() {
           `the pack's lesson pictures are ${tutorial.packed.join(', ') || 'none'}, not ${wanted.join(', ')}`);
     check(tutorial.placeholder === 0, `the tutorial's first page shows ${tutorial.placeholder} pixels of a missing picture`);
 
-    check(errors.length === 0, 'the page reported:\n  ' + errors.join('\n  '));
+    const unexpected = errors.filter((e, i) => i < online ||
+      !(/request failed: .*\/games\/android\/fourpawns\//.test(e) || /ERR_INTERNET_DISCONNECTED/.test(e)));
+    check(unexpected.length === 0, 'the page reported:\n  ' + unexpected.join('\n  '));
     console.log(JSON.stringify({ cache: kept.names[0], updated: updated[0], files: kept.files.length, lessons: tutorial.packed.length,
                                  fontLines: font.measured, changedByTap: +after.changed.toFixed(3) }));
   } finally {

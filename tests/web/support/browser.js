@@ -15,10 +15,11 @@ const types = {
 
 // Serves `root` on 127.0.0.1; `extra(req, res)` may answer a request first
 // (returning true), as a test's own web service does.
-function serve(root, extra) {
+function serve(root, extra, service = gameService()) {
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     if (extra && extra(req, res)) return;
+    if (service(req, res)) return;
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, name === '/' ? 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
