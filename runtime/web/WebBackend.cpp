@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <string>
 #include <utility>
 
 #include "Canvas.h"
@@ -60,7 +61,8 @@ public:
         s.resumeStore = &resume_;
         return s;
     }
-    double now() override { return emscripten_get_now() / 1000.0; }
+    // The page's clock: the wall clock, unless a test has sped it up or held it (canvas.js).
+    double now() override { return ludo_web_now(); }
     Log& log() override { return log_; }
     bool wantsRedraw() override { return std::exchange(redraw_, false); }
 
@@ -99,6 +101,32 @@ public:
         ludo_web_end(rt.screenName().c_str());
     }
 
+    // Where the object at `path` is drawn, in canvas pixels; false when it
+    // is missing or hidden. `reachable`: a tap at its middle lands on it.
+    bool locate(Runtime& rt, const std::string& path, Rect& out, bool& reachable) const {
+        const Object* o = rt.find(path);
+        if (!o || !o->activeInHierarchy()) return false;
+        const Rect r = o->worldRect();
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        out = {r.x * scale + ox, r.y * scale + oy, r.w * scale, r.h * scale};
+        reachable = rt.tapReaches(*o, {r.x + r.w / 2, r.y + r.h / 2});
+        return true;
+    }
+
+    // While a test holds the clock the game stands as it is, reading no
+    // input; only a picture come in or a new canvas size is drawn.
+    void presentHeld(Runtime& rt) {
+        int size[2];
+        if (ludo_web_fit(size)) {
+            width_ = size[0];
+            height_ = size[1];
+            redraw_ = true;
+        }
+        if (ludo_web_take_redraw()) redraw_ = true;
+        if (std::exchange(redraw_, false)) present(rt);
+    }
+
 private:
     // The reference frame as large as the canvas holds it, centred.
     void layout(float& scale, float& ox, float& oy) const {
@@ -129,11 +157,23 @@ private:
 };
 
 struct Running {
+    Runtime& rt;
+    Backend& backend;
     MainLoop loop;
+    bool done = false;
 };
 
+Running* running = nullptr;  // the page's one game, once it runs
+
 void pass(void* arg) {
-    if (!static_cast<Running*>(arg)->loop.step()) {
+    auto* r = static_cast<Running*>(arg);
+    if (r->done) return;
+    if (ludo_web_held()) {
+        r->backend.presentHeld(r->rt);
+        return;
+    }
+    if (!r->loop.step()) {
+        r->done = true;
         emscripten_cancel_main_loop();
         ludo_web_closed();
     }
@@ -141,11 +181,37 @@ void pass(void* arg) {
 
 }  // namespace
 
+// Called by the page (canvas.js).
+extern "C" {
+
+// A pass now, outside the browser's frames: a page going out of sight gets
+// no more frames, and the game must hear that it is paused before then.
+EMSCRIPTEN_KEEPALIVE void ludo_web_pass_now() {
+    if (running) pass(running);
+}
+
+// The object at `path` (as content/scenes names it, "ModeButtons/ResumeButton"):
+// 0 when it is missing or hidden, else its rectangle in canvas pixels in
+// `rect`, and 2 when a tap at its middle reaches it (1 when something is over it).
+EMSCRIPTEN_KEEPALIVE int ludo_web_locate(const char* path, float* rect) {
+    if (!running || running->done) return 0;
+    Rect r;
+    bool reachable = false;
+    if (!running->backend.locate(running->rt, path, r, reachable)) return 0;
+    rect[0] = r.x;
+    rect[1] = r.y;
+    rect[2] = r.w;
+    rect[3] = r.h;
+    return reachable ? 2 : 1;
+}
+
+}
+
 std::unique_ptr<WebBackend> createBackend() { return std::make_unique<Backend>(); }
 
 void run(Runtime& rt, WebBackend& backend) {
     // Lives as long as the page: the browser calls it for every frame from here on.
-    auto* running = new Running{MainLoop(rt, backend)};
+    running = new Running{rt, static_cast<Backend&>(backend), MainLoop(rt, backend)};
     // 0 frames a second: at the browser's own frame rate. The last argument
     // leaves main() here instead of returning, so that what it made stays.
     emscripten_set_main_loop_arg(pass, running, 0, 1);

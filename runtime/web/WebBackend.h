@@ -1,9 +1,12 @@
 #pragma once
 // The browser back end: the page's canvas (the reference screen letterboxed
 // into it, at the device's pixel ratio), taps from fingers and the mouse,
-// Escape as the back key, settings in the browser's storage for the site
-// (in memory where it has none), no sound yet. The browser owns
-// the loop: run() hands it one pass of the main loop per frame.
+// Escape and the browser's back (a phone's back gesture) as the back key, the
+// page hidden as the app paused, settings in the browser's storage for the
+// site (in memory where it has none), no sound yet. The browser owns the
+// loop: run() hands it one pass of the main loop per frame. For tests the
+// page can say where a named object is drawn (window.ludo.locate) and speed
+// the game's clock up or hold it (window.ludo.pace, ?pace=).
 #include <memory>
 
 #include "core/Log.h"
