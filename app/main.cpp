@@ -64,8 +64,8 @@ void nameLocalPlayers(const AppOptions& o) {
     for (size_t k = 0; k < o.names.size() && k < GameObj::playerData.size(); ++k) GameObj::playerData[k].Name = o.names[k];
 }
 
-#if LUDO_WITH_SDL
-// Pictures are taken only by the window back end.
+#if LUDO_WITH_SDL || LUDO_WITH_WEB
+// Pictures are taken by the window back end, and the page opens a screen as they show it.
 // Runs whole frames of game time, as the headless pictures do.
 void runFrames(rt::Runtime& runtime, double seconds) {
     for (int i = 0, n = int(std::ceil(seconds / rt::Clock::kStep - 1e-6)); i < n; ++i) {
@@ -222,8 +222,17 @@ int runPage(const AppOptions& o, const std::string& screen) {
     providers.attach(runtime);
     scenes::startGame(runtime);
     nameLocalPlayers(o);
-    prepareMatch(o, screen);
-    if (!runtime.loadScreenNow(screen)) return 2;
+    // With --step or --tap the screen is opened as a picture of it shows
+    // it (the same game time, the same taps), and then played on from there.
+    if (o.step > 0 || !o.taps.empty()) {
+        if (!openAsAPlayerFindsIt(runtime, o, screen)) return 2;
+        runFrames(runtime, o.step);
+        for (const std::string& path : o.taps)
+            if (!tapObject(runtime, path)) return 2;
+    } else {
+        prepareMatch(o, screen);
+        if (!runtime.loadScreenNow(screen)) return 2;
+    }
     rt::web::run(runtime, *backend);
 }
 #endif

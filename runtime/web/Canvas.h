@@ -2,6 +2,8 @@
 // The page's canvas functions (canvas.js), in canvas pixels.
 extern "C" {
 void ludo_web_init();
+double ludo_web_now();
+int ludo_web_held();
 int ludo_web_fit(int* size);
 int ludo_web_next_event(float* xy);
 int ludo_web_take_redraw();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,8 @@ public:
         s.share = &share_;
         return s;
     }
-    double now() override { return emscripten_get_now() / 1000.0; }
+    // The page's clock: the wall clock, unless a test has sped it up or held it (canvas.js).
+    double now() override { return ludo_web_now(); }
     Log& log() override { return log_; }
     bool wantsRedraw() override { return std::exchange(redraw_, false); }
 
@@ -157,6 +159,32 @@ public:
         shown_ = std::move(list);
     }
 
+    // Where the object at `path` is drawn, in canvas pixels; false when it
+    // is missing or hidden. `reachable`: a tap at its middle lands on it.
+    bool locate(Runtime& rt, const std::string& path, Rect& out, bool& reachable) const {
+        const Object* o = rt.find(path);
+        if (!o || !o->activeInHierarchy()) return false;
+        const Rect r = o->worldRect();
+        float scale, ox, oy;
+        layout(scale, ox, oy);
+        out = {r.x * scale + ox, r.y * scale + oy, r.w * scale, r.h * scale};
+        reachable = rt.tapReaches(*o, {r.x + r.w / 2, r.y + r.h / 2});
+        return true;
+    }
+
+    // While a test holds the clock the game stands as it is, reading no
+    // input; only a picture come in or a new canvas size is drawn.
+    void presentHeld(Runtime& rt) {
+        int size[2];
+        if (ludo_web_fit(size)) {
+            width_ = size[0];
+            height_ = size[1];
+            redraw_ = true;
+        }
+        if (ludo_web_take_redraw()) redraw_ = true;
+        if (std::exchange(redraw_, false)) present(rt);
+    }
+
 private:
     // The reference frame as large as the canvas holds it, centred.
     void layout(float& scale, float& ox, float& oy) const {
@@ -205,20 +233,54 @@ struct Running {
     Runtime& rt;
     Backend& backend;
     MainLoop loop;
+    bool done = false;
 };
 
-// The page's event handlers ask the game between frames (typing.js); set
-// once the loop runs, which is before any handler can ask.
+// The page's one game, once it runs: the page's event handlers (typing.js)
+// and a test's questions (locate) reach it between frames.
 Running* running = nullptr;
 
 void pass(void* arg) {
-    if (!static_cast<Running*>(arg)->loop.step()) {
+    auto* r = static_cast<Running*>(arg);
+    if (r->done) return;
+    if (ludo_web_held()) {
+        r->backend.presentHeld(r->rt);
+        return;
+    }
+    if (!r->loop.step()) {
+        r->done = true;
         emscripten_cancel_main_loop();
         ludo_web_closed();
     }
 }
 
 }  // namespace
+
+// Called by the page (canvas.js).
+extern "C" {
+
+// A pass now, outside the browser's frames: a page going out of sight gets
+// no more frames, and the game must hear that it is paused before then.
+EMSCRIPTEN_KEEPALIVE void ludo_web_pass_now() {
+    if (running) pass(running);
+}
+
+// The object at `path` (as content/scenes names it, "ModeButtons/ResumeButton"):
+// 0 when it is missing or hidden, else its rectangle in canvas pixels in
+// `rect`, and 2 when a tap at its middle reaches it (1 when something is over it).
+EMSCRIPTEN_KEEPALIVE int ludo_web_locate(const char* path, float* rect) {
+    if (!running || running->done) return 0;
+    Rect r;
+    bool reachable = false;
+    if (!running->backend.locate(running->rt, path, r, reachable)) return 0;
+    rect[0] = r.x;
+    rect[1] = r.y;
+    rect[2] = r.w;
+    rect[3] = r.h;
+    return reachable ? 2 : 1;
+}
+
+}
 
 std::unique_ptr<WebBackend> createBackend() { return std::make_unique<Backend>(); }
 

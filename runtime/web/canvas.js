@@ -200,6 +200,64 @@ mergeInto(LibraryManager.library, {
       }
       ctx.globalAlpha = 1;
     },
+
+    pace: 1,
+    clock: 0,          // ms of the game's clock, the wall clock's times the pace
+    wall: null,
+    now: function () {
+      var t = performance.now();
+      if (LudoPage.wall !== null) LudoPage.clock += (t - LudoPage.wall) * LudoPage.pace;
+      LudoPage.wall = t;
+      return LudoPage.clock;
+    },
+
+    // The phone's back gesture is the browser's history back: one entry of
+    // the page's own stays on top, and going back from it is the back key,
+    // after which it is put back. The entry is pushed only once the player
+    // has touched the page, as Chrome skips entries pushed without that.
+    armed: false,
+    keepHistory: function (queue) {
+      var arm = function () {
+        if (LudoPage.armed || window.ludo.closed) return;
+        var ua = navigator.userActivation;
+        if (ua && !ua.hasBeenActive) return;
+        history.pushState({ ludoBack: true }, '', location.href);
+        LudoPage.armed = true;
+      };
+      LudoPage.arm = arm;
+      // Reloaded on its own entry: that one is still on top.
+      LudoPage.armed = !!(history.state && history.state.ludoBack);
+      window.addEventListener('popstate', function () {
+        if (!LudoPage.armed || window.ludo.closed) return;
+        LudoPage.armed = false;
+        queue.push([2, 0, 0], [3, 0, 0]);
+        arm();
+      });
+      window.addEventListener('pointerdown', arm, true);
+      window.addEventListener('keydown', arm, true);
+    },
+
+    locate: function (path) {
+      var locate = Module['_ludo_web_locate'];
+      if (!locate || typeof path !== 'string') return null;
+      var sp = stackSave();
+      try {
+        var bytes = lengthBytesUTF8(path) + 1;
+        var text = stackAlloc(bytes);
+        stringToUTF8(path, text, bytes);
+        var rect = stackAlloc(16);
+        var found = locate(text, rect);
+        if (!found) return null;
+        // Canvas pixels to the page's CSS pixels, where a finger lands.
+        var canvas = LudoPage.canvas, box = canvas.getBoundingClientRect();
+        var kx = box.width / Math.max(1, canvas.width), ky = box.height / Math.max(1, canvas.height);
+        var x = box.left + HEAPF32[rect >> 2] * kx, y = box.top + HEAPF32[(rect >> 2) + 1] * ky;
+        var w = HEAPF32[(rect >> 2) + 2] * kx, h = HEAPF32[(rect >> 2) + 3] * ky;
+        return { x: x, y: y, width: w, height: h, cx: x + w / 2, cy: y + h / 2, reachable: found === 2 };
+      } finally {
+        stackRestore(sp);
+      }
+    },
   },
 
   ludo_web_init__deps: ['$LudoPage'],
@@ -228,14 +286,35 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('keyup', function (e) {
       if (e.key === 'Escape') { queue.push([3, 0, 0]); e.preventDefault(); }
     });
+    // A hidden page gets no more frames (and a phone may end it there): the
+    // game hears of it, and keeps its settings, in a pass of its own at once.
     document.addEventListener('visibilitychange', function () {
       queue.push([document.hidden ? 4 : 5, 0, 0]);
+      if (document.hidden && Module['_ludo_web_pass_now']) Module['_ludo_web_pass_now']();
     });
     window.addEventListener('resize', function () { LudoPage.redraw = true; });
-    // What a test (or the page) reads of the game's progress, beside the sound's (audio.js).
-    window.ludo = Object.assign(window.ludo || {}, { frames: 0, screen: '', pending: 0, closed: false,
-                                                     firstPicture: 0, firstPictureScreen: '' });
+    LudoPage.keepHistory(queue);
+    var query = new URLSearchParams(location.search);
+    LudoPage.pace = query.has('pace') ? Math.max(0, +query.get('pace') || 0) : 1;
+    // What a test (or the page) reads of the game's progress, beside the
+    // sound's (audio.js), and where a named object of the screen is (locate),
+    // so that a test taps what a player sees. `pace` speeds the game's clock
+    // up for a test, or holds it at 0.
+    window.ludo = Object.assign(window.ludo || {}, {
+      frames: 0, screen: '', pending: 0, closed: false, firstPicture: 0, firstPictureScreen: '',
+      locate: function (path) { return LudoPage.locate(path); },
+    });
+    Object.defineProperty(window.ludo, 'pace', {
+      get: function () { return LudoPage.pace; },
+      set: function (p) { LudoPage.now(); LudoPage.pace = Math.max(0, +p || 0); },
+    });
   },
+
+  // Seconds of the game's clock (for pacing only), and whether a test holds it still.
+  ludo_web_now__deps: ['$LudoPage'],
+  ludo_web_now: function () { return LudoPage.now() / 1000; },
+  ludo_web_held__deps: ['$LudoPage'],
+  ludo_web_held: function () { return LudoPage.pace === 0 ? 1 : 0; },
 
   // The canvas made as many pixels as the screen has for it; 1 when that changed.
   ludo_web_fit__deps: ['$LudoPage'],
@@ -250,7 +329,8 @@ mergeInto(LibraryManager.library, {
     return changed ? 1 : 0;
   },
 
-  // The next event queued: 0 none, 1 tap (x, y in canvas pixels), 2 back down, 3 back up, 4 hidden, 5 shown.
+  // The next event queued: 0 none, 1 tap (x, y in canvas pixels), 2 back down, 3 back up (Escape or the
+  // history's back), 4 hidden, 5 shown.
   ludo_web_next_event__deps: ['$LudoPage'],
   ludo_web_next_event: function (xy) {
     var e = LudoPage.events.shift();
@@ -405,8 +485,13 @@ mergeInto(LibraryManager.library, {
     return window.open(UTF8ToString(url), '_blank', 'noopener') ? 1 : 0;
   },
 
+  // The game closed itself (the back key on the selection screen): the
+  // history goes back for real, past the page's own entry when it is there.
+  ludo_web_closed__deps: ['$LudoPage'],
   ludo_web_closed: function () {
     window.ludo.closed = true;
     if (Module['onClosed']) Module['onClosed']();
+    history.go(LudoPage.armed ? -2 : -1);
+    LudoPage.armed = false;
   },
 });
