@@ -179,9 +179,10 @@ public:
         if (ludo_web_fit(size)) {
             width_ = size[0];
             height_ = size[1];
-            redraw_ = true;
+            redraw_ = repaintAll_ = true;
         }
-        if (ludo_web_take_redraw()) redraw_ = true;
+        // What came in is drawn all over: the game stands still, so no part of it shows as changed.
+        if (ludo_web_take_redraw()) redraw_ = repaintAll_ = true;
         if (std::exchange(redraw_, false)) present(rt);
     }
 

@@ -13,15 +13,16 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { serve, launch, phonePage, checks } = require('./support/browser');
 
-const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 const ludo = process.argv[4];
 const size = { width: 720, height: 1280 };  // 360x640 at a pixel ratio of 2
 const maxShare = 0.03, maxLevels = 32;
 
-// As tools/render-screens.sh reaches each of them. The page has no pictures
-// of the tutorial's board positions (the native build renders them): on a
-// tutorial page their rectangles are left out of the comparison, on both sides.
+// As tools/render-screens.sh reaches each of them. The page's pictures of the
+// tutorial's board positions are smaller, lossy copies of the native ones
+// (made so for the download's size): on a tutorial page their rectangles are
+// left out of the comparison, on both sides.
 const screens = [
   { name: 'splash', screen: 'Splash', args: ['--screen', 'Splash', '--step', '0.7'] },
   { name: 'title', screen: 'IntroScreen', args: ['--screen', 'IntroScreen', '--step', '2'] },

@@ -141,7 +141,7 @@ async function main() {
     server.closeAllConnections();
     await new Promise((r) => server.close(r));
     await page.setOfflineMode(true);
-    const online = errors.length;  // what the page reports from here on may be its web service, out of reach
+    const online = errors.length;  // from here on the page's web service and probe are out of reach
     const fromWorker = {};
     page.on('response', (r) => { fromWorker[new URL(r.url()).pathname] = r.fromServiceWorker(); });
     await page.reload({ waitUntil: 'load' });
@@ -177,7 +177,8 @@ async function main() {
     check(tutorial.placeholder === 0, `the tutorial's first page shows ${tutorial.placeholder} pixels of a missing picture`);
 
     const unexpected = errors.filter((e, i) => i < online ||
-      !(/request failed: .*\/games\/android\/fourpawns\//.test(e) || /ERR_INTERNET_DISCONNECTED/.test(e)));
+      !(/request failed: http:\/\/127\.0\.0\.1:\d+\/(games\/android\/fourpawns\/.*)?$/.test(e) ||
+        /ERR_INTERNET_DISCONNECTED/.test(e)));  // the game's web service and its probe of the server
     check(unexpected.length === 0, 'the page reported:\n  ' + unexpected.join('\n  '));
     console.log(JSON.stringify({ cache: kept.names[0], updated: updated[0], files: kept.files.length, lessons: tutorial.packed.length,
                                  fontLines: font.measured, changedByTap: +after.changed.toFixed(3) }));
