@@ -16,7 +16,7 @@ const path = require('path');
 const { serve, launch, phone, phonePage, sleep, checks } = require('./support/browser');
 const { locate, steady, tap, until, shown, gone, onScreen } = require('./support/taps');
 
-const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 const matchPace = 5;
 const matchWallLimitMs = 150000;

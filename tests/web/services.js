@@ -13,7 +13,7 @@
 const path = require('path');
 const { serve, gameService, launch, phonePage, waitForScreen, sleep, look, checks } = require('./support/browser');
 
-const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 
 // Resolves once `test()` holds, polled; rejects after `ms` saying `what`.

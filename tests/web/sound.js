@@ -16,7 +16,7 @@
 const path = require('path');
 const { serve, launch, phonePage, sleep, checks } = require('./support/browser');
 
-const pageDir = path.resolve(process.argv[2] || 'build/web/page');
+const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
 
 // Output RMS above this is sound (the music alone gives 0.03 to 0.07), at or
