@@ -25,6 +25,5 @@ void ludo_web_closed();
 // typing.js: the hidden input that brings up a phone's keyboard.
 void ludo_web_typing_init();
 void ludo_web_typing_want(int want);
-int ludo_web_typing_text(char* buf, int size);
-int ludo_web_typing_key();
+int ludo_web_typing_take(char* buf, int size);
 }

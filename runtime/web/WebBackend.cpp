@@ -13,14 +13,15 @@
 #include "WebDeviceId.h"
 #include "WebHttp.h"
 #include "WebPainter.h"
-#include "WebSound.h"
 #include "WebReachability.h"
 #include "WebShare.h"
+#include "WebSound.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
 #include "platform/MainLoop.h"
 #include "platform/Platform.h"
 #include "scene/Button.h"
+#include "scene/Image.h"
 #include "scene/Object.h"
 #include "store/FileStore.h"
 
@@ -202,11 +203,22 @@ private:
 
     // The page's hidden input is focused while the game edits a field; what
     // was typed into it arrives as text and editing keys.
+    // Nothing is taken while the game has not yet applied what it was handed
+    // (a pass of the browser may run no step of the game): two Backspaces
+    // in one step count once, and text after a Backspace would come before
+    // it. A tap not yet seen may be the one that starts an edit (the page
+    // focused its input for it within the tap), so the focus waits for it too.
     void takeTyping(Runtime& rt) {
+        if (rt.input().hasPending()) return;
         ludo_web_typing_want(rt.focusedField() != nullptr);
         char text[256];
-        while (ludo_web_typing_text(text, sizeof text) > 0) rt.input().queueText(text);
-        while (int k = ludo_web_typing_key()) rt.input().queueKey(k / 2 == 1 ? Key::Backspace : Key::Enter, k % 2 == 1);
+        const int keys = ludo_web_typing_take(text, sizeof text);
+        for (Key k : {Key::Backspace, Key::Enter}) {
+            if (!(keys & (k == Key::Backspace ? 1 : 2))) continue;
+            rt.input().queueKey(k, true);
+            rt.input().queueKey(k, false);
+        }
+        rt.input().queueText(text);
     }
 
     void setPaused(Runtime& rt, bool paused) {
@@ -279,6 +291,18 @@ EMSCRIPTEN_KEEPALIVE int ludo_web_locate(const char* path, float* rect) {
     rect[2] = r.w;
     rect[3] = r.h;
     return reachable ? 2 : 1;
+}
+
+// What the object at `path` reads (a text field's text, or a label's), so
+// that a test checks what a player typed or sees; null when it shows none.
+EMSCRIPTEN_KEEPALIVE const char* ludo_web_text_of(const char* path) {
+    static std::string shown;  // until the next question
+    const Object* o = running && !running->done ? running->rt.find(path) : nullptr;
+    if (!o) return nullptr;
+    if (const auto* field = o->get<TextField>()) shown = field->text();
+    else if (const auto* text = o->get<Text>()) shown = text->text;
+    else return nullptr;
+    return shown.c_str();
 }
 
 }

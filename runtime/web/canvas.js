@@ -253,7 +253,9 @@ mergeInto(LibraryManager.library, {
         var kx = box.width / Math.max(1, canvas.width), ky = box.height / Math.max(1, canvas.height);
         var x = box.left + HEAPF32[rect >> 2] * kx, y = box.top + HEAPF32[(rect >> 2) + 1] * ky;
         var w = HEAPF32[(rect >> 2) + 2] * kx, h = HEAPF32[(rect >> 2) + 3] * ky;
-        return { x: x, y: y, width: w, height: h, cx: x + w / 2, cy: y + h / 2, reachable: found === 2 };
+        var shown = Module['_ludo_web_text_of'](text);
+        return { x: x, y: y, width: w, height: h, cx: x + w / 2, cy: y + h / 2, reachable: found === 2,
+                 text: shown ? UTF8ToString(shown) : null };
       } finally {
         stackRestore(sp);
       }

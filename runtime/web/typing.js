@@ -9,8 +9,8 @@ mergeInto(LibraryManager.library, {
   $LudoTyping: {
     input: null,
     reset: null,
-    text: '',          // typed since the game last took it
-    keys: [],          // [key, down]: 1 Backspace, 2 Enter
+    // What was typed, in order: [0, text], [1] Backspace, [2] Enter.
+    typed: [],
     start: function (canvas) {
       var input = document.createElement('input');
       input.type = 'text';
@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
                             'font-size:16px;background:transparent;color:transparent;caret-color:transparent;';
       document.body.appendChild(input);
       LudoTyping.input = input;
-      var press = function (key) { LudoTyping.keys.push([key, 1], [key, 0]); };
+      var press = function (key) { LudoTyping.typed.push([key]); };
       // The input always holds one invisible character before the caret: a
       // phone's keyboard sends nothing for Backspace in an empty input, so a
       // Backspace shows as that character gone.
@@ -37,7 +37,8 @@ mergeInto(LibraryManager.library, {
       input.addEventListener('input', function () {
         var value = input.value;
         if (value.indexOf(mark) < 0) press(1);
-        LudoTyping.text += value.split(mark).join('');
+        var text = value.split(mark).join('');
+        if (text) LudoTyping.typed.push([0, text]);
         LudoTyping.reset();
       });
       input.addEventListener('keydown', function (e) {
@@ -69,29 +70,30 @@ mergeInto(LibraryManager.library, {
     var focused = document.activeElement === input;
     if (want && !focused) { LudoTyping.reset(); input.focus({ preventScroll: true }); }
     else if (!want && focused) input.blur();
-    if (!want) { LudoTyping.text = ''; LudoTyping.keys.length = 0; }
+    if (!want) LudoTyping.typed.length = 0;
   },
 
-  // Text typed since the last call, as UTF-8 into buf (at most size - 1
-  // bytes, whole characters); what did not fit stays for the next call.
-  ludo_web_typing_text__deps: ['$LudoTyping'],
-  ludo_web_typing_text: function (buf, size) {
-    var text = LudoTyping.text;
-    if (!text) return 0;
-    var taken = '';
-    for (var ch of text) {
-      if (lengthBytesUTF8(taken + ch) > size - 1) break;
-      taken += ch;
+  // What one frame of the game takes of the typing, in the order a field
+  // applies it (a Backspace, then text, then Enter), as bits: 1 Backspace,
+  // 2 Enter; the text as UTF-8 into buf (at most size - 1 bytes, whole
+  // characters). The rest waits for the next frames, so that nothing typed
+  // quickly is applied out of order.
+  ludo_web_typing_take__deps: ['$LudoTyping'],
+  ludo_web_typing_take: function (buf, size) {
+    var q = LudoTyping.typed, keys = 0, text = '';
+    if (q.length && q[0][0] === 1) { keys |= 1; q.shift(); }
+    while (q.length && q[0][0] === 0) {
+      var taken = '';
+      for (var ch of q[0][1]) {
+        if (lengthBytesUTF8(text + taken + ch) > size - 1) break;
+        taken += ch;
+      }
+      text += taken;
+      if (taken.length < q[0][1].length) { q[0][1] = q[0][1].substring(taken.length); break; }
+      q.shift();
     }
-    LudoTyping.text = text.substring(taken.length);
-    stringToUTF8(taken, buf, size);
-    return lengthBytesUTF8(taken);
-  },
-
-  // The next editing key: 0 none, else key * 2 + down (key 1 Backspace, 2 Enter).
-  ludo_web_typing_key__deps: ['$LudoTyping'],
-  ludo_web_typing_key: function () {
-    var k = LudoTyping.keys.shift();
-    return k ? k[0] * 2 + k[1] : 0;
+    if (q.length && q[0][0] === 2) { keys |= 2; q.shift(); }
+    stringToUTF8(text, buf, size);
+    return keys;
   },
 });
