@@ -51,7 +51,7 @@ echo "$cases" | while read -r kind args; do
     t0=$(now)
     nstatus=0; "$native" "$@" >"$out/native.all" 2>"$out/native.err" || nstatus=$?
     t1=$(now)
-    wstatus=0; "$node" --no-experimental-fetch "$web" "$@" >"$out/web.all" 2>"$out/web.err" || wstatus=$?
+    wstatus=0; "$node" --no-experimental-fetch --no-liftoff "$web" "$@" >"$out/web.all" 2>"$out/web.err" || wstatus=$?
     t2=$(now)
     echo $((t1 - t0)) >>"$out/native.ns"; echo $((t2 - t1)) >>"$out/web.ns"
     grep -v '^{"summary"' "$out/native.all" >"$out/native" || true
