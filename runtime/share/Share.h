@@ -20,6 +20,7 @@ struct RgbImage {
 struct ShareOutcome {
     bool textCopied = false;  // the text is on the clipboard
     bool fileOpened = false;  // the file was handed to the desktop's viewer
+    bool pictureKept = true;  // the file stays in a folder the player can open (not so inside a browser)
 };
 
 class Share {

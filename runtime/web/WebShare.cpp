@@ -38,6 +38,7 @@ ShareOutcome WebShare::shareFile(const std::string& text, const std::filesystem:
     ShareOutcome o;
     o.fileOpened = (done & 1) != 0;
     o.textCopied = (done & 2) != 0;
+    o.pictureKept = false;  // in the page's own files, out of the player's reach
     return o;
 }
 

@@ -7,9 +7,14 @@ namespace Common::Services {
 
 const char* ShareNotice::message(const rt::ShareOutcome& o) {
     if (o.textCopied && o.fileOpened) return "Invitation copied to the clipboard, picture opened: paste it where you share";
-    if (o.textCopied) return "Invitation copied to the clipboard; the picture is in the temporary folder";
+    // Where the picture is nowhere the player can find it (a browser's own
+    // files), the notice does not send them looking for it.
+    if (o.textCopied)
+        return o.pictureKept ? "Invitation copied to the clipboard; the picture is in the temporary folder"
+                             : "Invitation copied to the clipboard: paste it where you share";
     if (o.fileOpened) return "Picture opened; the invitation could not be copied";
-    return "Nothing here can share: the picture is in the temporary folder";
+    return o.pictureKept ? "Nothing here can share: the picture is in the temporary folder"
+                         : "Nothing here can share or copy the invitation";
 }
 
 // Real seconds: a paused match must not keep the notice up for ever.

@@ -84,6 +84,9 @@ TEST_F(ShareTest, ANoticeSaysWhatTheShareStepDidAndGoes) {
              Case{{true, false}, "Invitation copied to the clipboard; the picture is in the temporary folder"},
              Case{{false, true}, "Picture opened; the invitation could not be copied"},
              Case{{false, false}, "Nothing here can share: the picture is in the temporary folder"},
+             // In a browser the picture lives in the page's own files.
+             Case{{true, false, false}, "Invitation copied to the clipboard: paste it where you share"},
+             Case{{false, false, false}, "Nothing here can share or copy the invitation"},
          }) {
         share.outcome = c.outcome;
         pressShare();
