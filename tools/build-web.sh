@@ -61,13 +61,12 @@ fi
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 
-packs=()
 if [ $page = 1 ]; then
   # The lesson pictures from the native build's made content. PNG as the
   # native game reads them would add 1.7 MB to every first visit; at 0.55 of
   # their size (a phone shows them at 0.65 to 1) as lossy WebP they are
-  # 88 KB, and written only when changed so that the pack is linked again
-  # only then.
+  # 88 KB, and written only when changed. They go in the page's later pack
+  # (tools/web-packs.py), as the sounds do.
   if [ ! -f "$native/CMakeCache.txt" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDO_WERROR=ON -DLUDO_WITH_SDL=ON >/dev/null
   fi
@@ -95,7 +94,6 @@ for name in names:
 for stale in set(os.listdir(into)) - wanted:
     os.remove(os.path.join(into, stale))
 EOF
-  packs=(-DLUDO_WEB_LESSONS="$(cd "$build/lessons" && pwd)")
 
   # The sounds at the rate and quality a phone's speaker shows: Vorbis does
   # not shrink under gzip, and as the desktop plays them they are two thirds
@@ -109,7 +107,6 @@ EOF
     if cmp -s "$build/sounds/new-$name" "$build/sounds/$name"; then rm "$build/sounds/new-$name"
     else mv "$build/sounds/new-$name" "$build/sounds/$name"; fi
   done
-  packs+=(-DLUDO_WEB_SOUNDS="$(cd "$build/sounds" && pwd)")
 fi
 
 # The toolchain finds packages inside emscripten's sysroot only. The two
@@ -143,7 +140,7 @@ cxx="-fno-exceptions -Wno-deprecated-experimental-coroutine"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUDO_WERROR=ON \
   -DLUDO_WITH_SDL=OFF -DLUDO_WITH_NET=OFF -DLUDO_WITH_WEB=$web -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF \
   -Dnlohmann_json_DIR="$host/share/cmake/nlohmann_json" -DTWEENY_INCLUDE_DIR="$host/include" \
-  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} ${packs[@]+"${packs[@]}"} \
+  -DCMAKE_CXX_FLAGS="$cxx" -DCMAKE_EXE_LINKER_FLAGS="$link" ${size[@]+"${size[@]}"} \
   "-DCMAKE_CXX_LINKER_LAUNCHER=env;NODE_PATH=$NODE_PATH" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ludo
 if [ $page = 0 ]; then
@@ -151,7 +148,9 @@ if [ $page = 0 ]; then
   exit 0
 fi
 
-cp "$build/app/ludo.js" "$build/app/ludo.wasm" "$build/app/ludo.data" runtime/web/manifest.webmanifest "$out/"
+cp "$build/app/ludo.js" "$build/app/ludo.wasm" runtime/web/manifest.webmanifest "$out/"
+# The content: what the first screens need, and the sounds and lessons after.
+"$python" tools/web-packs.py "$out" content "$build/lessons" "$build/sounds"
 # The page's own font: Noto Sans cut to what the game writes (printable
 # ASCII, and the ellipsis a name too long for its box ends with), without
 # the hinting phones ignore.
@@ -183,7 +182,7 @@ grep -q '"ludo.wasm": [0-9]' "$out/index.html" || { echo "build-web.sh: index.ht
 
 # The service worker keeps every file of the page under a name of this
 # build's files: a new build is a new cache, and the old one goes.
-files=(index.html ludo.js ludo.wasm ludo.data manifest.webmanifest noto-sans-regular.woff2 noto-sans-bold.woff2
+files=(index.html ludo.js ludo.wasm ludo.data ludo-later.data manifest.webmanifest noto-sans-regular.woff2 noto-sans-bold.woff2
        icon-192.png icon-512.png apple-touch-icon.png favicon.png favicon.svg)
 hash=$(cd "$out" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)
 {

@@ -18,6 +18,7 @@ float ludo_web_measure(const char* text, float px, int bold);
 float ludo_web_line_height(float px, int bold);
 void ludo_web_text(const char* text, float x, float top, float px, int bold, float r, float g, float b, float a, float left,
                    float width);
+int ludo_web_files_coming();
 int ludo_web_saves();
 void ludo_web_persist();
 int ludo_web_open_url(const char* url);

@@ -32,6 +32,12 @@ const std::string& WebPainter::fileOf(const std::string& id) {
             }
         if (!found.empty()) break;
     }
+    // Not there yet may still come with the page's later pack (canvas.js):
+    // asked again at the next frame until then.
+    if (found.empty() && ludo_web_files_coming()) {
+        static const std::string none;
+        return none;
+    }
     return files_[id] = found;
 }
 

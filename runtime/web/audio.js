@@ -10,7 +10,7 @@
 // unless the context is about to run: the first tap's own click is asked
 // for a frame after the tap, while the context is still starting.
 mergeInto(LibraryManager.library, {
-  $LudoAudio__deps: ['$FS'],
+  $LudoAudio__deps: ['$FS', '$LudoPage'],
   $LudoAudio: {
     ctx: null,
     mix: null,          // where every voice goes: the limiter follows
@@ -112,11 +112,23 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // The clip of `file`, its decoding begun on first use.
+    // The clip of `file`, its decoding begun on first use. The sounds come
+    // in the page's second pack (canvas.js), after the first picture: a clip
+    // asked for before then is decoded once the pack is in.
     clip: function (file) {
       var clip = LudoAudio.clips[file];
       if (clip) return clip;
-      clip = LudoAudio.clips[file] = { buffer: null, failed: false, waiting: [] };
+      clip = LudoAudio.clips[file] = { buffer: null, failed: false, waiting: [], late: false };
+      if (!LudoAudio.decode(file, clip, false)) {
+        clip.late = true;
+        if (!LudoPage.afterLater(function () { LudoAudio.decode(file, clip, true); })) LudoAudio.decode(file, clip, true);
+      }
+      return clip;
+    },
+
+    // Decodes the clip from its file; false when the file is not there and
+    // `last` says it may still come.
+    decode: function (file, clip, last) {
       var done = function (buffer) {
         if (clip.buffer || clip.failed) return;  // old Safari may answer twice
         if (buffer) {
@@ -128,16 +140,28 @@ mergeInto(LibraryManager.library, {
         }
         var waiting = clip.waiting;
         clip.waiting = [];
-        waiting.forEach(LudoAudio.settle);
+        waiting.forEach(function (voice) {
+          // A one-shot that waited for the pack is heard late or not at all.
+          if (clip.late && !voice.loop && !voice.ended && performance.now() - voice.asked > LudoAudio.late) {
+            LudoAudio.counts.dropped++;
+            LudoAudio.end(voice);
+          } else {
+            LudoAudio.settle(voice);
+          }
+        });
       };
       var bytes;
-      try { bytes = FS.readFile(file); } catch (e) { done(null); return clip; }
+      try { bytes = FS.readFile(file); } catch (e) {
+        if (!last) return false;
+        done(null);
+        return true;
+      }
       var begun = performance.now();
       // Old Safari knows only the callbacks, newer browsers also return a promise.
       var own = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);  // decoding takes it over
       var promise = LudoAudio.ctx.decodeAudioData(own, done, function () { done(null); });
       if (promise && promise.catch) promise.catch(function () { done(null); });
-      return clip;
+      return true;
     },
 
     // Starts the voice if its clip and the context are ready; drops it if

@@ -7,12 +7,67 @@ mergeInto(LibraryManager.library, {
   // Settings live in the browser's IndexedDB, mounted at /ludo and read in
   // before main() starts; without IndexedDB (some private windows) the
   // folder is still there, in memory only.
-  $LudoPage__postset: 'addOnPreRun(function () { LudoPage.mountSaves(); });',
+  $LudoPage__postset: 'LudoPage.openSaves(); addOnPreRun(function () { LudoPage.mountSaves(); LudoPage.unpack(); });',
   $LudoPage: {
+    // The content comes in two packs (tools/web-packs.py) the page downloads
+    // and hands over (Module.ludoPack(name), a promise of the bytes): main()
+    // waits for the first; the second, the sounds and the lesson pictures,
+    // is asked for once the first picture is up, or as soon as something
+    // wants one of its files.
+    unpack: function () {
+      addRunDependency('ludo-pack');
+      Module['ludoPack']('ludo.data').then(function (buffer) {
+        LudoPage.write(buffer);
+        if (performance.mark) performance.mark('ludo:unpacked');
+        removeRunDependency('ludo-pack');
+      }, function () {});  // the page shows what failed, and the game does not start
+    },
+    write: function (buffer) {
+      var head = new DataView(buffer).getUint32(0, true);
+      var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, head)));
+      var base = 4 + head, made = {};
+      index.forEach(function (f) {
+        var folder = f[0].substring(0, f[0].lastIndexOf('/'));
+        if (!made[folder]) { FS.mkdirTree(folder); made[folder] = true; }
+        FS.writeFile(f[0], new Uint8Array(buffer, base + f[1], f[2] - f[1]));
+      });
+    },
+    later: null,        // the second pack once asked for: {done, waiting: [callback]}
+    fetchLater: function () {
+      if (LudoPage.later) return LudoPage.later;
+      var later = LudoPage.later = { done: false, waiting: [] };
+      var finish = function () {
+        later.done = true;
+        var waiting = later.waiting;
+        later.waiting = [];
+        waiting.forEach(function (f) { f(); });
+      };
+      Module['ludoPack']('ludo-later.data').then(function (buffer) { LudoPage.write(buffer); finish(); }, function (e) {
+        console.warn('ludo: the sounds and lesson pictures cannot be loaded: ' + (e && e.message || e));
+        finish();
+      });
+      return later;
+    },
+    // For a file that is not there: true, and `then` called once the second
+    // pack is in (or failed), when that pack may still bring it.
+    afterLater: function (then) {
+      var later = LudoPage.fetchLater();
+      if (later.done) return false;
+      later.waiting.push(then);
+      return true;
+    },
     saves: '/ludo',
     savesKept: false,   // the folder is IndexedDB's, not memory only
     syncing: false,     // a write to IndexedDB is under way
     syncAgain: false,   // and another save came after it started
+    // The database opened as soon as this script runs, while the program
+    // still compiles: opening it is the slowest step before main(), and the
+    // mount below finds it open. (Files can be written only once the
+    // program's memory is there.)
+    openSaves: function () {
+      if (typeof indexedDB === 'undefined') return;
+      try { IDBFS.getDB(LudoPage.saves, function () {}); } catch (e) { /* the mount says so */ }
+    },
     mountSaves: function () {
       FS.mkdir(LudoPage.saves);
       if (typeof indexedDB === 'undefined') return;
@@ -21,6 +76,7 @@ mergeInto(LibraryManager.library, {
       FS.syncfs(true, function (error) {
         if (error) console.warn('ludo: saved settings cannot be read: ' + error);
         LudoPage.savesKept = !error;
+        if (performance.mark) performance.mark('ludo:saves-read');
         removeRunDependency('ludo-saves');
       });
     },
@@ -88,6 +144,7 @@ mergeInto(LibraryManager.library, {
       var w = /\swidth\s*=\s*"([0-9.]+)"/.exec(tag), h = /\sheight\s*=\s*"([0-9.]+)"/.exec(tag);
       return w && h ? [0, 0, +w[1], +h[1]] : null;
     },
+    boxes: {},         // SVG file -> its view box (null: none, or no file), read once
     text: function (path) {
       try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; }
     },
@@ -99,6 +156,9 @@ mergeInto(LibraryManager.library, {
       var done = function (ok) {
         entry.ready = ok;
         entry.failed = !ok;
+        // An SVG is drawn at the size it was asked for while it loaded at
+        // once, in the time before the next frame rather than in it.
+        if (ok && entry.want) LudoPage.raster(key, entry.img, entry.want[0], entry.want[1]);
         LudoPage.pending--;
         LudoPage.redraw = true;
         URL.revokeObjectURL(url);
@@ -113,12 +173,25 @@ mergeInto(LibraryManager.library, {
       if (entry) return entry;
       if (/\.svg$/.test(path)) {
         var svg = LudoPage.text(path);
-        if (svg === null) return (LudoPage.images[path] = { failed: true });
+        if (svg === null) return LudoPage.missing(path);
         return LudoPage.load(path, LudoPage.sized(svg), 'image/svg+xml');
       }
       var bytes;
-      try { bytes = FS.readFile(path); } catch (e) { return (LudoPage.images[path] = { failed: true }); }
+      try { bytes = FS.readFile(path); } catch (e) { return LudoPage.missing(path); }
       return LudoPage.load(path, bytes, /\.webp$/.test(path) ? 'image/webp' : 'image/png');
+    },
+    // A picture not in the file system: loading while the second pack may
+    // still bring it (read again then), else failed.
+    missing: function (path) {
+      var entry = LudoPage.images[path] = { ready: false, failed: false };
+      var waits = LudoPage.afterLater(function () {
+        if (LudoPage.images[path] === entry) delete LudoPage.images[path];
+        LudoPage.pending--;
+        LudoPage.redraw = true;
+      });
+      if (waits) LudoPage.pending++;
+      else entry.failed = true;
+      return entry;
     },
     placeholder: function (x, y, w, h) {
       var ctx = LudoPage.ctx;
@@ -185,6 +258,7 @@ mergeInto(LibraryManager.library, {
       var ctx = LudoPage.ctx;
       if (!entry.ready) {
         if (entry.failed) LudoPage.placeholder(x, y, w, h);
+        else if (r > 0.999 && g > 0.999 && b > 0.999) entry.want = [w, h];
         return;  // still loading: the picture is drawn again once it is in
       }
       var src = r > 0.999 && g > 0.999 && b > 0.999 ? LudoPage.raster(key, entry.img, w, h) : LudoPage.tint(key, entry.img, w, h, r, g, b);
@@ -371,12 +445,15 @@ mergeInto(LibraryManager.library, {
     window.ludo.frames++;
     window.ludo.screen = UTF8ToString(screen);
     window.ludo.pending = LudoPage.pending;
+    if (window.ludo.frames === 1 && performance.mark) performance.mark('ludo:first-frame');
     // The first frame a player sees whole (a screen, no picture still
     // loading), in ms from the navigation's start: how long the page takes to
     // show, for bench/web. Polling from outside would add its own delay.
     if (!window.ludo.firstPicture && window.ludo.screen && LudoPage.pending === 0) {
       window.ludo.firstPicture = performance.now();
       window.ludo.firstPictureScreen = window.ludo.screen;
+      if (performance.mark) performance.mark('ludo:first-picture');
+      LudoPage.fetchLater();
     }
   },
 
@@ -402,18 +479,26 @@ mergeInto(LibraryManager.library, {
   ludo_web_backdrop__deps: ['$LudoPage'],
   ludo_web_backdrop: function (path, fx, fy, fw, fh, dx, dy, dw, dh, r, g, b, a) {
     var file = UTF8ToString(path);
-    var svg = LudoPage.text(file);
-    var own = svg === null ? null : LudoPage.viewBox(svg);
+    // The file is read again only for art at a new size, not at every frame.
+    var svg;
+    if (!(file in LudoPage.boxes)) {
+      svg = LudoPage.text(file);
+      LudoPage.boxes[file] = svg === null ? null : LudoPage.viewBox(svg);
+    }
+    var own = LudoPage.boxes[file];
     if (!own || fw <= 0 || fh <= 0) return 0;
     var sx = own[2] / fw, sy = own[3] / fh;
     var region = [own[0] + (dx - fx) * sx, own[1] + (dy - fy) * sy, dw * sx, dh * sy].map(function (v) { return +v.toFixed(3); });
     var w = Math.max(1, Math.round(dw)), h = Math.max(1, Math.round(dh));
     var key = file + '@' + region.join(',') + '@' + w + 'x' + h;
     var entry = LudoPage.images[key];
-    if (!entry) entry = LudoPage.load(key, LudoPage.showing(svg, region, w, h), 'image/svg+xml');
+    if (!entry) entry = LudoPage.load(key, LudoPage.showing(svg || LudoPage.text(file), region, w, h), 'image/svg+xml');
     if (!entry.ready && !entry.failed) {
-      // Until the wider art is in, the picture on its own rectangle.
-      LudoPage.blit(file, LudoPage.image(file), fx, fy, fw, fh, 0, r, g, b, a);
+      // Until the wider art is in, the picture on its own rectangle if that
+      // is in already: a large SVG is not decoded twice for the first frame.
+      if (r > 0.999 && g > 0.999 && b > 0.999) entry.want = [dw, dh];
+      var alone = LudoPage.images[file];
+      if (alone) LudoPage.blit(file, alone, fx, fy, fw, fh, 0, r, g, b, a);
       return 1;
     }
     LudoPage.blit(key, entry, dx, dy, dw, dh, 0, r, g, b, a);
@@ -476,6 +561,10 @@ mergeInto(LibraryManager.library, {
     ctx.fillText(UTF8ToString(text), x, top + ascent);
     ctx.restore();
   },
+
+  // 1 while files may still arrive with the later pack.
+  ludo_web_files_coming__deps: ['$LudoPage'],
+  ludo_web_files_coming: function () { return LudoPage.later && LudoPage.later.done ? 0 : 1; },
 
   // The folder settings are kept in, and whether they outlast the page.
   ludo_web_saves__deps: ['$LudoPage'],
