@@ -79,8 +79,12 @@ async function firstPicture(pageDir, runs) {
       // One run unmeasured first: chromium's own start-up (its first
       // renderer, the wasm compiler's warm-up) is not the page's.
       for (let run = 0; run <= runs; run++) {
+        // A first visit each time: a context of its own has no cache, no
+        // saved settings and no service worker (which would answer every
+        // file from its cache, past the network's emulation).
+        const context = await browser.createBrowserContext();
         const errors = [];
-        const page = await phonePage(browser, errors);
+        const page = await phonePage(context, errors);
         await page.setCacheEnabled(false);
         const cdp = network === 'slow-phone' ? await slowPhone(page) : null;
         await page.goto(url, { waitUntil: 'load', timeout: 60000 });
@@ -92,6 +96,7 @@ async function firstPicture(pageDir, runs) {
         }));
         if (cdp) await cdp.detach();
         await page.close();
+        await context.close();
         if (errors.length) throw new Error(errors.join('; '));
         if (run > 0) emit({ figure: 'first_picture_ms', network, run, value: +got.ms.toFixed(1), screen: got.screen, transferred: got.bytes });
       }
