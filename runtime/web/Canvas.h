@@ -4,6 +4,8 @@ extern "C" {
 void ludo_web_init();
 double ludo_web_now();
 int ludo_web_held();
+double ludo_web_pace();
+void ludo_web_sleep(double seconds);
 int ludo_web_fit(int* size);
 int ludo_web_next_event(float* xy);
 int ludo_web_take_redraw();

@@ -90,6 +90,9 @@ public:
     double now() override { return ludo_web_now(); }
     Log& log() override { return log_; }
     bool wantsRedraw() override { return std::exchange(redraw_, false); }
+    // The loop's wait is the page's to keep (pass()): below 0 when it asked for none.
+    void waitForEvents(double seconds) override { wait_ = seconds; }
+    double takeWait() { return std::exchange(wait_, -1.0); }
 
     void pollEvents(Runtime& rt) override {
         int size[2];
@@ -239,6 +242,7 @@ private:
     int width_ = 1, height_ = 1;
     bool redraw_ = true, paused_ = false;
     bool repaintAll_ = true;  // the canvas holds nothing of `shown_` that can be kept
+    double wait_ = -1;        // seconds of the game's clock the last pass could sleep
     DrawList shown_;          // what the canvas shows
 };
 
@@ -247,24 +251,65 @@ struct Running {
     Backend& backend;
     MainLoop loop;
     bool done = false;
+    bool asleep = false;  // no frames asked for: a timer or the page's events call the next pass
 };
 
 // The page's one game, once it runs: the page's event handlers (typing.js)
 // and a test's questions (locate) reach it between frames.
 Running* running = nullptr;
 
+// Waits shorter than this (wall clock) are left to the browser's frames:
+// a timer for less than a frame and a half would only fall between them.
+constexpr double kSleepAfter = 0.025;
+
+void frames(Running& r) {
+    if (!r.asleep) return;
+    r.asleep = false;
+    ludo_web_sleep(-1);
+    emscripten_resume_main_loop();
+}
+
+// Every frame the browser shows costs it work, even with nothing new on the
+// canvas (most of a still screen's CPU): while the game has nothing due for
+// a while it asks for no frames, and a timer wakes it when something is,
+// as the window sleeps between events.
+void sleep(Running& r, double seconds) {
+    if (!r.asleep) {
+        r.asleep = true;
+        emscripten_pause_main_loop();
+    }
+    ludo_web_sleep(seconds);
+}
+
 void pass(void* arg) {
     auto* r = static_cast<Running*>(arg);
     if (r->done) return;
     if (ludo_web_held()) {
+        // Frames as before: a held page waits for pictures and sizes only.
+        frames(*r);
         r->backend.presentHeld(r->rt);
         return;
     }
-    if (!r->loop.step()) {
+    r->backend.takeWait();
+    bool alive = r->loop.step();
+    // A pass that ran steps says nothing of what comes next; one more pass
+    // with nothing due yet does, and costs no step.
+    double wait = r->backend.takeWait();
+    if (alive && wait < 0) {
+        alive = r->loop.step();
+        wait = r->backend.takeWait();
+    }
+    if (!alive) {
         r->done = true;
+        frames(*r);
         emscripten_cancel_main_loop();
         ludo_web_closed();
+        return;
     }
+    const double pace = ludo_web_pace();
+    const double wall = pace > 0 && wait > 0 ? wait / pace : 0;
+    if (wall >= kSleepAfter) sleep(*r, wall);
+    else frames(*r);
 }
 
 }  // namespace
@@ -276,6 +321,11 @@ extern "C" {
 // no more frames, and the game must hear that it is paused before then.
 EMSCRIPTEN_KEEPALIVE void ludo_web_pass_now() {
     if (running) pass(running);
+}
+
+// The page heard something while the game slept (canvas.js): frames again from the next one.
+EMSCRIPTEN_KEEPALIVE void ludo_web_wake() {
+    if (running && !running->done) frames(*running);
 }
 
 // The object at `path` (as content/scenes names it, "ModeButtons/ResumeButton"):

@@ -161,6 +161,7 @@ mergeInto(LibraryManager.library, {
         if (ok && entry.want) LudoPage.raster(key, entry.img, entry.want[0], entry.want[1]);
         LudoPage.pending--;
         LudoPage.redraw = true;
+        LudoPage.wake();
         URL.revokeObjectURL(url);
       };
       entry.img.onload = function () { done(true); };
@@ -275,6 +276,28 @@ mergeInto(LibraryManager.library, {
       ctx.globalAlpha = 1;
     },
 
+    // The game sleeps between passes while nothing is due soon (no frames
+    // asked for, a timer for when something is due): the page's own events,
+    // anything the game is told of, wake it for the next frame at once.
+    timer: null,
+    asleep: false,
+    sleep: function (seconds) {
+      if (LudoPage.timer !== null) clearTimeout(LudoPage.timer);
+      LudoPage.timer = null;
+      LudoPage.asleep = seconds >= 0;
+      if (!LudoPage.asleep) return;
+      LudoPage.timer = setTimeout(function () {
+        LudoPage.timer = null;
+        LudoPage.asleep = false;
+        if (Module['_ludo_web_pass_now']) Module['_ludo_web_pass_now']();
+      }, Math.ceil(seconds * 1000) + 1);  // not a moment early: a pass woken before its time only waits again
+    },
+    wake: function () {
+      if (!LudoPage.asleep) return;
+      LudoPage.sleep(-1);
+      if (Module['_ludo_web_wake']) Module['_ludo_web_wake']();
+    },
+
     pace: 1,
     clock: 0,          // ms of the game's clock, the wall clock's times the pace
     wall: null,
@@ -369,6 +392,12 @@ mergeInto(LibraryManager.library, {
       if (document.hidden && Module['_ludo_web_pass_now']) Module['_ludo_web_pass_now']();
     });
     window.addEventListener('resize', function () { LudoPage.redraw = true; });
+    // Whatever the page hears wakes the game before the handlers queue it
+    // (typing.js's input, the history's back among them).
+    var wake = function () { LudoPage.wake(); };
+    ['pointerdown', 'pointerup', 'keydown', 'keyup', 'beforeinput', 'input', 'popstate', 'resize', 'focus', 'blur']
+      .forEach(function (type) { window.addEventListener(type, wake, true); });
+    document.addEventListener('visibilitychange', wake, true);
     LudoPage.keepHistory(queue);
     var query = new URLSearchParams(location.search);
     LudoPage.pace = query.has('pace') ? Math.max(0, +query.get('pace') || 0) : 1;
@@ -382,7 +411,7 @@ mergeInto(LibraryManager.library, {
     });
     Object.defineProperty(window.ludo, 'pace', {
       get: function () { return LudoPage.pace; },
-      set: function (p) { LudoPage.now(); LudoPage.pace = Math.max(0, +p || 0); },
+      set: function (p) { LudoPage.now(); LudoPage.pace = Math.max(0, +p || 0); LudoPage.wake(); },
     });
   },
 
@@ -391,6 +420,13 @@ mergeInto(LibraryManager.library, {
   ludo_web_now: function () { return LudoPage.now() / 1000; },
   ludo_web_held__deps: ['$LudoPage'],
   ludo_web_held: function () { return LudoPage.pace === 0 ? 1 : 0; },
+  ludo_web_pace__deps: ['$LudoPage'],
+  ludo_web_pace: function () { return LudoPage.pace; },
+
+  // No frames until `seconds` of the wall clock have passed or the page
+  // hears something; below 0, no timer (frames again).
+  ludo_web_sleep__deps: ['$LudoPage'],
+  ludo_web_sleep: function (seconds) { LudoPage.sleep(seconds); },
 
   // The canvas made as many pixels as the screen has for it; 1 when that changed.
   ludo_web_fit__deps: ['$LudoPage'],
