@@ -71,7 +71,7 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 display=":$(head -1 "$tmp/display")"
 window() {
-    DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    env DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
         "$@"
 }
 for run in $(seq 0 "$runs"); do  # run 0 warms the disk cache, as the browser's first run does
@@ -109,7 +109,9 @@ node "$here/page.js" cpu "$page" "$cpu_runs" "$seconds" --mode computer --seats 
 echo "CPU while waiting for a roll, native window..." >&2
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 for run in $(seq "$cpu_runs"); do
-    window "$native" --size 720x1280 --mode computer --seats 4 --quit-after $((seconds + 6)) >/dev/null 2>"$tmp/native.log" &
+    # Not through window(): a function in the background is a shell of its own, and $! would be its pid.
+    env DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+        "$native" --size 720x1280 --mode computer --seats 4 --quit-after $((seconds + 6)) >/dev/null 2>"$tmp/native.log" &
     pid=$!
     sleep 3
     a=$(cpu_of $pid) t0=$(date +%s%N)
