@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   // Settings live in the browser's IndexedDB, mounted at /ludo and read in
   // before main() starts; without IndexedDB (some private windows) the
   // folder is still there, in memory only.
-  $LudoPage__postset: 'LudoPage.openSaves(); addOnPreRun(function () { LudoPage.mountSaves(); LudoPage.unpack(); });',
+  $LudoPage__postset: 'LudoPage.openSaves(); LudoPage.ahead(); addOnPreRun(function () { LudoPage.mountSaves(); LudoPage.unpack(); });',
   $LudoPage: {
     // The content comes in two packs (tools/web-packs.py) the page downloads
     // and hands over (Module.ludoPack(name), a promise of the bytes): main()
@@ -22,15 +22,60 @@ mergeInto(LibraryManager.library, {
         removeRunDependency('ludo-pack');
       }, function () {});  // the page shows what failed, and the game does not start
     },
-    write: function (buffer) {
+    // The pack's files: [path, bytes] each.
+    files: function (buffer) {
       var head = new DataView(buffer).getUint32(0, true);
       var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, head)));
-      var base = 4 + head, made = {};
-      index.forEach(function (f) {
+      var base = 4 + head;
+      return index.map(function (f) { return [f[0], new Uint8Array(buffer, base + f[1], f[2] - f[1])]; });
+    },
+    write: function (buffer) {
+      var made = {};
+      LudoPage.files(buffer).forEach(function (f) {
         var folder = f[0].substring(0, f[0].lastIndexOf('/'));
         if (!made[folder]) { FS.mkdirTree(folder); made[folder] = true; }
-        FS.writeFile(f[0], new Uint8Array(buffer, base + f[1], f[2] - f[1]));
+        FS.writeFile(f[0], f[1]);
       });
+    },
+    // The splash's pictures (content/scenes/FrontEndScreens.cpp, buildSplash)
+    // read in and drawn at the size the splash will ask for, as soon as the
+    // pack is in: while the program still compiles, the settings are read
+    // and main() starts, so that the first frame finds them ready rather
+    // than waiting for them a few frames more. The sizes follow the window
+    // back end's layout (WebBackend.cpp) in the same float arithmetic, so
+    // the keys are the ones the frame asks for; should one differ (another
+    // window, another first screen), it is only read for nothing.
+    ahead: function () {
+      if ((Module['arguments'] || []).length || !Module['ludoPack']) return;  // a screen or a match named on the line
+      Module['ludoPack']('ludo.data').then(function (buffer) {
+        if (window.ludo && window.ludo.frames) return;  // too late to help
+        var svgs = {};
+        LudoPage.files(buffer).forEach(function (f) { if (/\.svg$/.test(f[0])) svgs[f[0]] = f[1]; });
+        var text = function (path) { return svgs[path] ? new TextDecoder().decode(svgs[path]) : null; };
+        var canvas = Module['canvas'] || document.getElementById('screen');
+        var dpr = window.devicePixelRatio || 1;
+        var w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+        var f = Math.fround, refW = 1080, refH = 1920;  // kReferenceSize
+        var scale = Math.min(f(w / refW), f(h / refH));
+        var ox = f(f(w - f(refW * scale)) / 2), oy = f(f(h - f(refH * scale)) / 2);
+        var px = function (x, y, rw, rh) { return [f(f(x * scale) + ox), f(f(y * scale) + oy), f(rw * scale), f(rh * scale)]; };
+        var ui = '/content/pictures/';
+        var backdrop = ui + 'ui/background.svg', svg = text(backdrop);
+        if (svg !== null) {
+          LudoPage.boxes[backdrop] = LudoPage.viewBox(svg);
+          var frame = px(0, 0, refW, refH), dst = px(f(-ox / scale), f(-oy / scale), f(w / scale), f(h / scale));
+          var got = LudoPage.boxes[backdrop] && LudoPage.backdropEntry(backdrop, svg, frame[0], frame[1], frame[2], frame[3], dst[0], dst[1], dst[2], dst[3]);
+          if (got && !got.ready && !got.failed) got.want = [dst[2], dst[3]];
+        }
+        // Centred at (540, 960) + offset, of size s: the logo and the die.
+        [['ui/logo.svg', -80, 480], ['dice/red_6.svg', 520, 130]].forEach(function (p) {
+          var path = ui + p[0], svg = text(path);
+          if (svg === null || LudoPage.images[path]) return;
+          var entry = LudoPage.load(path, LudoPage.sized(svg), 'image/svg+xml');
+          var r = px(refW / 2 - p[2] / 2, refH / 2 + p[1] - p[2] / 2, p[2], p[2]);
+          entry.want = [r[2], r[3]];
+        });
+      }, function () {});
     },
     later: null,        // the second pack once asked for: {done, waiting: [callback]}
     fetchLater: function () {
@@ -145,6 +190,21 @@ mergeInto(LibraryManager.library, {
       return w && h ? [0, 0, +w[1], +h[1]] : null;
     },
     boxes: {},         // SVG file -> its view box (null: none, or no file), read once
+    // The art of `file` (its text `svg`, or read when undefined) laid so that
+    // its view box covers the frame, over dst: loading or loaded, its key beside.
+    backdropEntry: function (file, svg, fx, fy, fw, fh, dx, dy, dw, dh) {
+      var own = LudoPage.boxes[file];
+      var sx = own[2] / fw, sy = own[3] / fh;
+      var region = [own[0] + (dx - fx) * sx, own[1] + (dy - fy) * sy, dw * sx, dh * sy].map(function (v) { return +v.toFixed(3); });
+      var w = Math.max(1, Math.round(dw)), h = Math.max(1, Math.round(dh));
+      var key = file + '@' + region.join(',') + '@' + w + 'x' + h;
+      var entry = LudoPage.images[key];
+      if (!entry) {
+        entry = LudoPage.load(key, LudoPage.showing(svg || LudoPage.text(file), region, w, h), 'image/svg+xml');
+        entry.key = key;
+      }
+      return entry;
+    },
     text: function (path) {
       try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; }
     },
@@ -523,12 +583,7 @@ mergeInto(LibraryManager.library, {
     }
     var own = LudoPage.boxes[file];
     if (!own || fw <= 0 || fh <= 0) return 0;
-    var sx = own[2] / fw, sy = own[3] / fh;
-    var region = [own[0] + (dx - fx) * sx, own[1] + (dy - fy) * sy, dw * sx, dh * sy].map(function (v) { return +v.toFixed(3); });
-    var w = Math.max(1, Math.round(dw)), h = Math.max(1, Math.round(dh));
-    var key = file + '@' + region.join(',') + '@' + w + 'x' + h;
-    var entry = LudoPage.images[key];
-    if (!entry) entry = LudoPage.load(key, LudoPage.showing(svg || LudoPage.text(file), region, w, h), 'image/svg+xml');
+    var entry = LudoPage.backdropEntry(file, svg, fx, fy, fw, fh, dx, dy, dw, dh);
     if (!entry.ready && !entry.failed) {
       // Until the wider art is in, the picture on its own rectangle if that
       // is in already: a large SVG is not decoded twice for the first frame.
@@ -537,7 +592,7 @@ mergeInto(LibraryManager.library, {
       if (alone) LudoPage.blit(file, alone, fx, fy, fw, fh, 0, r, g, b, a);
       return 1;
     }
-    LudoPage.blit(key, entry, dx, dy, dw, dh, 0, r, g, b, a);
+    LudoPage.blit(entry.key, entry, dx, dy, dw, dh, 0, r, g, b, a);
     return 1;
   },
 
