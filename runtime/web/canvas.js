@@ -66,6 +66,7 @@ mergeInto(LibraryManager.library, {
           var frame = px(0, 0, refW, refH), dst = px(f(-ox / scale), f(-oy / scale), f(w / scale), f(h / scale));
           var got = LudoPage.boxes[backdrop] && LudoPage.backdropEntry(backdrop, svg, frame[0], frame[1], frame[2], frame[3], dst[0], dst[1], dst[2], dst[3]);
           if (got && !got.ready && !got.failed) got.want = [dst[2], dst[3]];
+          if (got) LudoPage.foresee(got.key, dst[2], dst[3]);
         }
         // Centred at (540, 960) + offset, of size s: the logo and the die.
         [['ui/logo.svg', -80, 480], ['dice/red_6.svg', 520, 130]].forEach(function (p) {
@@ -74,8 +75,22 @@ mergeInto(LibraryManager.library, {
           var entry = LudoPage.load(path, LudoPage.sized(svg), 'image/svg+xml');
           var r = px(refW / 2 - p[2] / 2, refH / 2 + p[1] - p[2] / 2, p[2], p[2]);
           entry.want = [r[2], r[3]];
+          LudoPage.foresee(path, r[2], r[3]);
         });
       }, function () {});
+    },
+    // What ahead() read in (keys, and keys at a pixel size), and what the
+    // first frame asked for that it did not: a splash changed without
+    // ahead() shows there (window.ludo.unforeseen), not only as a slower start.
+    foreseen: null,
+    firstFrame: false,
+    foresee: function (key, w, h) {
+      if (!LudoPage.foreseen) LudoPage.foreseen = new Set();
+      LudoPage.foreseen.add(key);
+      LudoPage.foreseen.add(key + '|' + Math.max(1, Math.round(w)) + 'x' + Math.max(1, Math.round(h)));
+    },
+    unforeseen: function (id) {
+      if (LudoPage.firstFrame && LudoPage.foreseen && !LudoPage.foreseen.has(id) && window.ludo) window.ludo.unforeseen.push(id);
     },
     later: null,        // the second pack once asked for: {done, waiting: [callback]}
     fetchLater: function () {
@@ -209,6 +224,7 @@ mergeInto(LibraryManager.library, {
       try { return FS.readFile(path, { encoding: 'utf8' }); } catch (e) { return null; }
     },
     load: function (key, bytes, type) {
+      LudoPage.unforeseen(key);
       var entry = { img: new Image(), ready: false, failed: false };
       LudoPage.images[key] = entry;
       LudoPage.pending++;
@@ -283,6 +299,7 @@ mergeInto(LibraryManager.library, {
         LudoPage.rasters.set(id, c);
         return c;
       }
+      LudoPage.unforeseen(id);
       c = document.createElement('canvas');
       c.width = w; c.height = h;
       c.getContext('2d').drawImage(img, 0, 0, w, h);
@@ -466,7 +483,7 @@ mergeInto(LibraryManager.library, {
     // so that a test taps what a player sees. `pace` speeds the game's clock
     // up for a test, or holds it at 0.
     window.ludo = Object.assign(window.ludo || {}, {
-      frames: 0, screen: '', pending: 0, closed: false, firstPicture: 0, firstPictureScreen: '',
+      frames: 0, screen: '', pending: 0, closed: false, firstPicture: 0, firstPictureScreen: '', unforeseen: [],
       locate: function (path) { return LudoPage.locate(path); },
     });
     Object.defineProperty(window.ludo, 'pace', {
@@ -524,6 +541,7 @@ mergeInto(LibraryManager.library, {
   ludo_web_begin__deps: ['$LudoPage'],
   ludo_web_begin: function (r, g, b, x, y, w, h) {
     var ctx = LudoPage.ctx;
+    LudoPage.firstFrame = window.ludo.frames === 0;
     if (LudoPage.clipped) ctx.restore();
     LudoPage.clipped = false;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -541,7 +559,11 @@ mergeInto(LibraryManager.library, {
     window.ludo.frames++;
     window.ludo.screen = UTF8ToString(screen);
     window.ludo.pending = LudoPage.pending;
-    if (window.ludo.frames === 1 && performance.mark) performance.mark('ludo:first-frame');
+    if (window.ludo.frames === 1) {
+      if (performance.mark) performance.mark('ludo:first-frame');
+      window.ludo.foreseen = LudoPage.foreseen ? LudoPage.foreseen.size : 0;
+      LudoPage.firstFrame = false;
+    }
     // The first frame a player sees whole (a screen, no picture still
     // loading), in ms from the navigation's start: how long the page takes to
     // show, for bench/web. Polling from outside would add its own delay.

@@ -31,6 +31,10 @@ async function main() {
     await page.screenshot({ path: path.join(outDir, 'page-splash.png') });
     check(splash.width === 720 && splash.height === 1280, `the canvas is ${splash.width}x${splash.height}, not 720x1280 (360x640 at 2x)`);
     check(splash.ludo.screen === 'Splash', `the first frame drawn is of ${splash.ludo.screen}, not the splash`);
+    // The page reads the splash's pictures in while the program starts
+    // (canvas.js, ahead): everything the first frame drew was among them.
+    check(splash.ludo.foreseen > 0 && splash.ludo.unforeseen.length === 0,
+          `the splash's first frame asked for pictures the page did not read in ahead: ${JSON.stringify(splash.ludo.unforeseen)}`);
 
     // The selection screen, once every picture on it is in.
     await page.waitForFunction(() => window.ludo.screen === 'GameSelection' && window.ludo.pending === 0,
