@@ -95,15 +95,7 @@ public:
     double takeWait() { return std::exchange(wait_, -1.0); }
 
     void pollEvents(Runtime& rt) override {
-        int size[2];
-        if (ludo_web_fit(size)) {
-            width_ = size[0];
-            height_ = size[1];
-            redraw_ = repaintAll_ = true;
-        }
-        // A picture came in since it was last drawn without it: the same
-        // commands draw other pixels now, all over.
-        if (ludo_web_take_redraw()) redraw_ = repaintAll_ = true;
+        takeCanvasChanges();
         float xy[2];
         while (int kind = ludo_web_next_event(xy)) {
             switch (kind) {
@@ -179,18 +171,24 @@ public:
     // While a test holds the clock the game stands as it is, reading no
     // input; only a picture come in or a new canvas size is drawn.
     void presentHeld(Runtime& rt) {
+        takeCanvasChanges();
+        if (std::exchange(redraw_, false)) present(rt);
+    }
+
+private:
+    // A new canvas size, or a picture come in since it was last drawn
+    // without it: the same commands draw other pixels now, so the next
+    // picture is drawn all over (no part of it shows as changed).
+    void takeCanvasChanges() {
         int size[2];
         if (ludo_web_fit(size)) {
             width_ = size[0];
             height_ = size[1];
             redraw_ = repaintAll_ = true;
         }
-        // What came in is drawn all over: the game stands still, so no part of it shows as changed.
         if (ludo_web_take_redraw()) redraw_ = repaintAll_ = true;
-        if (std::exchange(redraw_, false)) present(rt);
     }
 
-private:
     // The reference frame as large as the canvas holds it, centred.
     void layout(float& scale, float& ox, float& oy) const {
         scale = std::min(width_ / kRefW, height_ / kRefH);
