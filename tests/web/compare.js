@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launch, phonePage, checks } = require('./support/browser');
+const { serve, launch, phonePage, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -146,7 +146,4 @@ async function main() {
   finish('compare');
 }
 
-main().catch((e) => {
-  console.error('compare: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('compare', main);

@@ -7,7 +7,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, phonePage, waitForScreen, sleep, checks } = require('./support/browser');
+const { serve, launch, phonePage, waitForScreen, sleep, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -100,7 +100,4 @@ async function main() {
   finish('loading');
 }
 
-main().catch((e) => {
-  console.error('loading: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('loading', main);

@@ -11,7 +11,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { serve, launch, phonePage, waitForScreen, sleep, look, checks } = require('./support/browser');
+const { serve, launch, phonePage, waitForScreen, sleep, look, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -189,7 +189,4 @@ async function main() {
   finish('offline');
 }
 
-main().catch((e) => {
-  console.error('offline: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('offline', main);

@@ -8,7 +8,7 @@
 // (default /usr/bin/chromium). Pictures of each stage go to OUT_DIR.
 'use strict';
 const path = require('path');
-const { serve, gameService, launch, phonePage, look, checks } = require('./support/browser');
+const { serve, gameService, launch, phonePage, look, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -102,7 +102,4 @@ async function main() {
   finish('page-smoke');
 }
 
-main().catch((e) => {
-  console.error('page-smoke: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('page-smoke', main);

@@ -13,7 +13,7 @@
 // at the game's own pace it takes six to nine minutes. Pictures go to OUT_DIR.
 'use strict';
 const path = require('path');
-const { serve, launch, phone, phonePage, sleep, checks } = require('./support/browser');
+const { serve, launch, phone, phonePage, sleep, checks, runMain } = require('./support/browser');
 const { locate, steady, tap, until, shown, gone, onScreen } = require('./support/taps');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
@@ -286,7 +286,4 @@ async function main() {
   finish('play');
 }
 
-main().catch((e) => {
-  console.error('play: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('play', main);

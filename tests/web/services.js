@@ -11,7 +11,7 @@
 // puppeteer-core is found through NODE_PATH; CHROMIUM names the browser.
 'use strict';
 const path = require('path');
-const { serve, gameService, launch, phonePage, waitForScreen, sleep, look, checks } = require('./support/browser');
+const { serve, gameService, launch, phonePage, waitForScreen, sleep, look, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -210,7 +210,4 @@ async function main() {
   finish('services');
 }
 
-main().catch((e) => {
-  console.error('services: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('services', main);

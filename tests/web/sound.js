@@ -14,7 +14,7 @@
 // a gestureless evaluation of its own instead.
 'use strict';
 const path = require('path');
-const { serve, launch, phonePage, sleep, checks } = require('./support/browser');
+const { serve, launch, phonePage, sleep, checks, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -154,7 +154,4 @@ async function main() {
   finish('sound');
 }
 
-main().catch((e) => {
-  console.error('sound: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('sound', main);

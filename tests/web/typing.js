@@ -5,7 +5,7 @@
 //   node tests/web/typing.js PAGE_DIR OUT_DIR
 'use strict';
 const path = require('path');
-const { serve, launch, phonePage, waitForScreen, sleep, checks } = require('./support/browser');
+const { serve, launch, phonePage, waitForScreen, sleep, checks, runMain } = require('./support/browser');
 const { locate, tap, steady } = require('./support/taps');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
@@ -71,7 +71,4 @@ async function main() {
   finish('typing');
 }
 
-main().catch((e) => {
-  console.error('typing: ' + (e && e.stack || e));
-  process.exit(1);
-});
+runMain('typing', main);

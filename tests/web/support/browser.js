@@ -130,4 +130,12 @@ function checks() {
   };
 }
 
-module.exports = { serve, gameService, launch, phone, phonePage, waitForScreen, sleep, look, checks };
+// Runs a test's main(); a throw fails the test with its stack, under the test's name.
+function runMain(name, main) {
+  main().catch((e) => {
+    console.error(name + ': ' + (e && e.stack || e));
+    process.exit(1);
+  });
+}
+
+module.exports = { serve, gameService, launch, phone, phonePage, waitForScreen, sleep, look, checks, runMain };
