@@ -1,0 +1,27 @@
+#pragma once
+// ludo-server's command line, read apart from running it.
+#include <boost/asio/ip/tcp.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ludo::server {
+
+class CommandLine {
+public:
+    enum class Action { Serve, Help, Version, Refuse };
+
+    // Reads the arguments after the program's name; a refusal says why in `error`.
+    static CommandLine parse(const std::vector<std::string>& args);
+    // The --help text.
+    static std::string usage();
+
+    Action action = Action::Serve;
+    boost::asio::ip::tcp::endpoint listen{boost::asio::ip::make_address("127.0.0.1"), 8080};
+    std::optional<std::filesystem::path> webDir;
+    std::string error;
+};
+
+}  // namespace ludo::server

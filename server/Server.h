@@ -1,0 +1,55 @@
+#pragma once
+// The game's web server: accepts connections on one address and answers each
+// request through RequestHandler, all on the caller's io_context.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "RequestHandler.h"
+
+namespace ludo::server {
+
+struct ServerSettings {
+    boost::asio::ip::tcp::endpoint listen{boost::asio::ip::make_address("127.0.0.1"), 8080};
+    std::optional<std::filesystem::path> webDir;
+    std::string version;
+    // How long a request may take to arrive, and a kept-alive connection may
+    // stay idle: a slow client must not hold a connection forever.
+    std::chrono::milliseconds readTimeout{10000};
+    // How long an answer may take to go out (a whole game data file to a slow phone).
+    std::chrono::milliseconds writeTimeout{120000};
+    std::size_t maxRegistrations = 100000;
+};
+
+class Server {
+public:
+    // Listens at once (a system_error if the address is taken); serves once `io` runs.
+    Server(boost::asio::io_context& io, const ServerSettings& settings);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The address listened on, with the real port when 0 was asked.
+    boost::asio::ip::tcp::endpoint endpoint() const;
+    // Stops accepting; connections already open end on their own timeouts.
+    void stop();
+    // The ids registered so far.
+    const Registrations& registrations() const { return handler_->registrations(); }
+
+private:
+    void accept();
+
+    boost::asio::io_context& io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    ServerSettings settings_;
+    // Shared with the connections, which may outlive the server until the io_context goes.
+    std::shared_ptr<RequestHandler> handler_;
+};
+
+}  // namespace ludo::server
