@@ -8,7 +8,7 @@
 // (default /usr/bin/chromium). Pictures of each stage go to OUT_DIR.
 'use strict';
 const path = require('path');
-const { serve, gameService, launch, phonePage, look, checks, runMain } = require('./support/browser');
+const { serve, gameService, launch, phonePage, look, checks, keptFile, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -67,17 +67,7 @@ async function main() {
     check(back.changed < 0.01, `after Escape ${(100 * back.changed).toFixed(1)}% of the screen differs from the selection screen`);
 
     // The settings were written to the site's storage, and a reload opens the game again with them.
-    const stored = () => page.evaluate(() => new Promise((resolve) => {
-      const open = indexedDB.open('/ludo');
-      open.onerror = () => resolve(null);
-      open.onsuccess = () => {
-        const db = open.result;
-        if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-        const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/ludo/settings.json');
-        get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents) : null);
-        get.onerror = () => resolve(null);
-      };
-    }));
+    const stored = async () => { const kept = await keptFile(page, '/ludo/settings.json'); return kept && kept.text; };
     // A first run names its player at random (Guest and a number): the name
     // read back after a reload, and saved again by a tap, is the same one.
     const read = async () => { try { return JSON.parse(await stored()).values || {}; } catch (e) { return {}; } };

@@ -13,7 +13,7 @@
 // at the game's own pace it takes six to nine minutes. Pictures go to OUT_DIR.
 'use strict';
 const path = require('path');
-const { serve, launch, phone, phonePage, sleep, checks, runMain } = require('./support/browser');
+const { serve, launch, phone, phonePage, sleep, checks, keptFile, runMain } = require('./support/browser');
 const { locate, steady, tap, until, shown, gone, onScreen } = require('./support/taps');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
@@ -23,23 +23,12 @@ const matchWallLimitMs = 150000;
 const colours = ['BLUE', 'RED', 'GREEN', 'YELLOW'];
 
 // The settings file as the page keeps it in IndexedDB: its values and when it was written.
-const stored = (page) => page.evaluate(() => new Promise((resolve) => {
-  const open = indexedDB.open('/ludo');
-  open.onerror = () => resolve(null);
-  open.onsuccess = () => {
-    const db = open.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-    const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/ludo/settings.json');
-    get.onsuccess = () => {
-      const e = get.result;
-      if (!e || !e.contents) return resolve(null);
-      try {
-        resolve({ values: JSON.parse(new TextDecoder().decode(e.contents)).values || {}, written: +e.timestamp });
-      } catch (err) { resolve(null); }
-    };
-    get.onerror = () => resolve(null);
-  };
-}));
+async function stored(page) {
+  const kept = await keptFile(page, '/ludo/settings.json');
+  try {
+    return kept && { values: JSON.parse(kept.text).values || {}, written: kept.written };
+  } catch (err) { return null; }
+}
 
 // The browser's back, as the phone's back gesture is. It stays on the page
 // (the page's own history entry) unless the game closes.

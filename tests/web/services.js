@@ -11,7 +11,7 @@
 // puppeteer-core is found through NODE_PATH; CHROMIUM names the browser.
 'use strict';
 const path = require('path');
-const { serve, gameService, launch, phonePage, waitForScreen, sleep, look, checks, runMain } = require('./support/browser');
+const { serve, gameService, launch, phonePage, waitForScreen, sleep, look, checks, keptFile, runMain } = require('./support/browser');
 
 const pageDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.argv[3] || '.');
@@ -23,17 +23,10 @@ async function until(test, what, ms = 15000) {
 }
 
 // The device id file as kept in the site's storage.
-const keptId = (page) => page.evaluate(() => new Promise((resolve) => {
-  const open = indexedDB.open('/ludo');
-  open.onerror = () => resolve(null);
-  open.onsuccess = () => {
-    const db = open.result;
-    if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-    const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/ludo/device-id');
-    get.onsuccess = () => resolve(get.result && get.result.contents ? new TextDecoder().decode(get.result.contents).trim() : null);
-    get.onerror = () => resolve(null);
-  };
-}));
+const keptId = async (page) => {
+  const kept = await keptFile(page, '/ludo/device-id');
+  return kept ? kept.text.trim() : null;
+};
 
 async function main() {
   const { check, finish } = checks();

@@ -130,6 +130,25 @@ function checks() {
   };
 }
 
+// A file of the page's saved folder (/ludo, IndexedDB through emscripten's
+// IDBFS) as the site keeps it: {text, written} (written in ms), or null.
+function keptFile(page, file) {
+  return page.evaluate((file) => new Promise((resolve) => {
+    const open = indexedDB.open('/ludo');
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(file);
+      get.onsuccess = () => {
+        const e = get.result;
+        resolve(e && e.contents ? { text: new TextDecoder().decode(e.contents), written: +e.timestamp } : null);
+      };
+      get.onerror = () => resolve(null);
+    };
+  }), file);
+}
+
 // Runs a test's main(); a throw fails the test with its stack, under the test's name.
 function runMain(name, main) {
   main().catch((e) => {
@@ -138,4 +157,4 @@ function runMain(name, main) {
   });
 }
 
-module.exports = { serve, gameService, launch, phone, phonePage, waitForScreen, sleep, look, checks, runMain };
+module.exports = { serve, gameService, launch, phone, phonePage, waitForScreen, sleep, look, checks, keptFile, runMain };
