@@ -19,6 +19,7 @@ Runtime::Runtime(Services s, uint64_t seed)
     if (!s.resumeStore) { ownResumeStore_ = std::make_unique<MemoryStore>(); s.resumeStore = ownResumeStore_.get(); }
     if (!s.platform) { ownPlatform_ = std::make_unique<Platform>(); s.platform = ownPlatform_.get(); }
     if (!s.http) { ownHttp_ = std::make_unique<Http>(); s.http = ownHttp_.get(); }
+    if (!s.socket) { ownSocket_ = std::make_unique<Socket>(); s.socket = ownSocket_.get(); }
     if (!s.reachability) { ownReachability_ = std::make_unique<Reachability>(); s.reachability = ownReachability_.get(); }
     if (!s.deviceId) { ownDeviceId_ = std::make_unique<DeviceId>(); s.deviceId = ownDeviceId_.get(); }
     if (!s.share) { ownShare_ = std::make_unique<Share>(); s.share = ownShare_.get(); }
@@ -171,6 +172,7 @@ void Runtime::frame(double dt) {
     clock_.advance(dt);
     const bool ranPosted = runPosted();
     services_.http->poll();
+    services_.socket->poll();
     services_.reachability->poll();
     runStarts();
     for (Vec2 p : input_.beginFrame()) dispatchTap(p);
@@ -206,7 +208,7 @@ double Runtime::nextEventIn() const {
     if (!pendingScreen_.empty() || input_.hasPending() || !destroyQueue_.empty()) return 0;
     if (anyPosted_.load(std::memory_order_acquire)) return 0;
     // Answers from the network are looked for once a frame.
-    if (services_.http->busy() || services_.reachability->busy()) return Clock::kStep;
+    if (services_.http->busy() || services_.reachability->busy() || services_.socket->busy()) return Clock::kStep;
     if (startsCheckedAt_ != activationEpoch_)
         for (Component* c : pendingStarts_)
             if (c->awoken_ && c->isActiveAndEnabled()) return 0;

@@ -22,6 +22,7 @@
 #include "net/DeviceId.h"
 #include "net/Http.h"
 #include "net/Reachability.h"
+#include "net/Socket.h"
 #include "platform/Platform.h"
 #include "scene/Object.h"
 #include "share/Share.h"
@@ -59,6 +60,7 @@ struct Services {
     SettingsStore* store = nullptr;
     Platform* platform = nullptr;
     Http* http = nullptr;
+    Socket* socket = nullptr;
     Reachability* reachability = nullptr;
     DeviceId* deviceId = nullptr;
     Share* share = nullptr;
@@ -86,6 +88,7 @@ public:
     SettingsStore& resumeStore() { return *services_.resumeStore; }
     Platform& platform() { return *platform_; }
     Http& http() { return *services_.http; }
+    Socket& socket() { return *services_.socket; }
     Reachability& reachability() { return *services_.reachability; }
     DeviceId& deviceId() { return *services_.deviceId; }
     Share& share() { return *services_.share; }
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<SettingsStore> ownStore_;
     std::unique_ptr<Platform> ownPlatform_;
     std::unique_ptr<Http> ownHttp_;
+    std::unique_ptr<Socket> ownSocket_;
     std::unique_ptr<Reachability> ownReachability_;
     std::unique_ptr<DeviceId> ownDeviceId_;
     std::unique_ptr<Share> ownShare_;
