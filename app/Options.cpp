@@ -128,6 +128,10 @@ const std::string& usageText() {
            "                          match stopped and resumed ends as it would have (for tests)\n"
            "  --pace F                with --autoplay: play at most F times as fast as the game's own time\n"
            "                          (for tests that stop a run part-way)\n"
+           "  --online ROOM           with --headless: play one online match on the game server, tapping as\n"
+           "                          a player would: ROOM is create (a private room of --seats, whose code\n"
+           "                          is printed), quick (a public room of --seats) or a room's code; prints\n"
+           "                          one JSON line at the end, and exits 0 when the dice verified\n"
            "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -138,6 +142,7 @@ const std::string& usageText() {
            "\n"
            "Settings, from the environment first, then the settings file in the user's data folder:\n"
            "  LUDO_SERVER_URL, LUDO_PING_ADDRESS, LUDO_STORE_URL   where the online services go (127.0.0.1)\n"
+           "  LUDO_GAME_SERVER        the game server of online rooms (ws://127.0.0.1:8080; wss:// for TLS)\n"
            "  LUDO_WINDOW_SIZE=WxH, LUDO_FULLSCREEN=1|0           the window; otherwise as it last closed\n";
     return text;
 }
@@ -208,6 +213,13 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             if (!*v) return refuse("--data-folder takes a folder");
             o.dataFolder = v;
+        } else if (a == "--online") {
+            const char* v = value("create, quick or a room code");
+            if (!v) return std::nullopt;
+            o.online = lower(v);
+            const bool code = o.online.size() == 5 && o.online.find_first_not_of("0123456789") == std::string::npos;
+            if (o.online != "create" && o.online != "quick" && !code)
+                return refuse("--online takes create, quick or a room's five digits");
         } else if (a == "--resume") {
             o.resume = true;
         } else if (a == "--pace") {
@@ -279,7 +291,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
         return std::nullopt;
     }
-    if ((o.resume || o.pace > 0) && (!o.autoplay || !o.screenshot.empty() || o.session || o.matches != 1)) {
+    if (!o.online.empty() && (!o.headless || o.autoplay || !o.screenshot.empty() || o.simulate)) {
+        error = "--online goes with --headless, without --autoplay or --screenshot";
+        return std::nullopt;
+    }
+    if ((o.resume || (o.pace > 0 && o.online.empty())) && (!o.autoplay || !o.screenshot.empty() || o.session || o.matches != 1)) {
         error = "--resume and --pace go with --headless --autoplay of one match, without --session or --chaos";
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Autoplay.h"
+#include "OnlinePlay.h"
 #include "Options.h"
 #include "Providers.h"
 #include "Simulate.h"
@@ -150,6 +151,24 @@ int runAutoplay(const AppOptions& o) {
     return ok ? 0 : 1;
 }
 
+int runOnline(const AppOptions& o) {
+    rt::HeadlessBackend backend(true, o.dataFolder);
+    rt::Log providerLog;
+    Providers providers(providerLog, true);
+    rt::Runtime runtime(providers.with(backend.services()), seedOf(o));
+    runtime.log().setQuiet(true);
+    providers.attach(runtime);
+    scenes::startGame(runtime);
+    online_play::Options po;
+    po.room = o.online;
+    po.seats = o.seats;
+    if (!o.colour.empty()) po.colour = o.colour;
+    if (!o.names.empty()) po.name = o.names[0];
+    po.pace = o.pace > 0 ? o.pace : 1;
+    po.seed = seedOf(o);
+    return online_play::run(runtime, backend, po);
+}
+
 int runSimulation(const AppOptions& o) {
     simulate::Options so;
     so.mode = o.mode;
@@ -257,6 +276,7 @@ int main(int argc, char** argv) {
     }
     if (o.simulate) return runSimulation(o);
     if (o.autoplay && o.screenshot.empty()) return runAutoplay(o);
+    if (!o.online.empty()) return runOnline(o);
 
     const std::string screen = firstScreen(o);
     rt::Log providerLog;

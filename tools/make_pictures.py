@@ -312,6 +312,25 @@ def hud_glow():
     write("hud/glow", 520, 224, "".join(parts))
 
 
+def hud_timer(steps=12):
+    """An online turn's time left, as a ring round the piece's window: timer_N
+    shows N of `steps` parts, clockwise from the top; the last third is red."""
+    size, r, width = 122, 54, 9
+    c = size / 2
+    for n in range(1, steps + 1):
+        colour = "#E53935" if n <= steps // 3 else GOLD[0]
+        track = f'<circle cx="{c}" cy="{c}" r="{r}" fill="none" stroke="#000000" stroke-opacity="0.25" stroke-width="{width + 4}"/>'
+        if n == steps:
+            arc = f'<circle cx="{c}" cy="{c}" r="{r}" fill="none" stroke="{colour}" stroke-width="{width}"/>'
+        else:
+            a = 2 * math.pi * n / steps
+            x, y = c + r * math.sin(a), c - r * math.cos(a)
+            large = 1 if n / steps > 0.5 else 0
+            arc = (f'<path d="M {c:.2f} {c - r:.2f} A {r} {r} 0 {large} 1 {x:.2f} {y:.2f}" fill="none" '
+                   f'stroke="{colour}" stroke-width="{width}" stroke-linecap="round"/>')
+        write(f"hud/timer_{n}", size, size, track + arc)
+
+
 # ---------------------------------------------------------------- trophies
 
 def cup(fill, light, dark):
@@ -540,6 +559,7 @@ def main():
         hud(name)
     hud_window_and_slot()
     hud_glow()
+    hud_timer()
     trophies()
     interface()
     count = sum(len(files) for _, _, files in os.walk(ROOT))

@@ -10,6 +10,7 @@
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/GenericAlgorithm.h"
+#include "match/OnlineMatch.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
 #include "scene/AudioSource.h"
@@ -195,6 +196,10 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
         image(hub, "Window", "hud/window", kWindowAt, kWindowSize);
         image(hub, "Slot", "hud/slot", kSlotAt, kSlotSize);
         image(hub, "player", "pieces/blue", kWindowAt + rt::Vec2{0, -2}, {62, 80});
+        // An online turn's time, running down around the piece's window.
+        image(hub, "Timer", "hud/timer_" + std::to_string(OnlineMatch::kTimerSteps), kWindowAt, kWindowSize + rt::Vec2{28, 28})
+            .object()
+            .setActive(false);
         auto& bg = hub.add<BGHudController>();
         bg.hudSprites = perColour("hud/");
         bg.hud = &panel;
@@ -288,6 +293,11 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
     // Shown after a match against the computer only, midway between the counters and the buttons.
     text(o, "CountNote", "Each win counts every computer player beaten", {0, 300}, {780, 64}, 44, palette::kQuiet,
          false);
+    // After an online match: whether the revealed seed gave every roll.
+    rt::Object& check = node(o, "DiceCheck", {0, 330});
+    text(check, "Text", "", {0, 0}, {780, 64}, 40, palette::kQuiet, false);
+    check.setActive(false);
+    gc.diceCheck = &check;
 
     rt::Object& list = node(o, "WinnerList", {0, -60});
     for (int k = 1; k <= 4; ++k) {
@@ -301,15 +311,23 @@ void buildGameOver(rt::Object& root, GameController& gc, ButtonController& route
     gc.gameOverScreen = &o;
 }
 
-// An online or challenge match has no play on this device: say so, and offer the way back.
+// An online room's panel over the board until its match starts: the room,
+// who sits in it, the creator's Start, and the way back; later, a dropped
+// connection being made again.
 void buildOnlineNotice(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "OnlineNotice", router);
-    image(o, "Panel", "ui/panel", {0, 0}, {760, 620});
-    text(o, "Text", "Online play is not available.\nPlay against the computer\nor with friends on this device.", {0, -90},
-         {660, 300}, 50, palette::kInk);
-    on(button(o, "Menu", "ui/button_blue", {0, 180}, {460, 140}, "Menu"), router, &ButtonController::OnMenuButtonClicked);
+    image(o, "Panel", "ui/panel", {0, 0}, {760, 860});
+    text(o, "Title", "Online match", {0, -330}, {660, 90}, 60, palette::kInk);
+    text(o, "Text", "Connecting to the game server...", {0, -60}, {660, 420}, 46, palette::kInk);
+    on(button(o, "Start", "ui/button_green", {-170, 300}, {300, 130}, "Start"), router, &ButtonController::OnOnlineStartClicked)
+        .object()
+        .setActive(false);
+    on(button(o, "Menu", "ui/button_blue", {170, 300}, {300, 130}, "Leave"), router, &ButtonController::OnMenuButtonClicked);
     o.setActive(false);
     gc.onlineNotice = &o;
+    auto& online = gc.object().add<OnlineMatch>();
+    online.gameController = &gc;
+    online.panel = &o;
 }
 
 }  // namespace

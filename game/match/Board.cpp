@@ -142,8 +142,8 @@ rules::MatchState GameController::matchState() const {
     }
     s.arrivals = uint32_t(rules::kSquares * rules::kPieces);
     for (const GameObj::player& w : winnerList)
-        for (int t = 0; t < numOfPlayer && size_t(t) < GameObj::playerData.size(); ++t)
-            if (GameObj::playerData[size_t(t)].Color == w.Color && s.ranked < rules::kSeats) s.ranking[size_t(s.ranked++)] = int8_t(t);
+        for (int t = 0; t < numOfPlayer && size_t(t) < seatRecords().size(); ++t)
+            if (seatRecords()[size_t(t)].Color == w.Color && s.ranked < rules::kSeats) s.ranking[size_t(s.ranked++)] = int8_t(t);
     s.random = rules::DiceRandom(runtime().random().state());
     s.turns = turnsPrepared_;
     s.moves = movesStarted_;

@@ -3,6 +3,7 @@
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/GameController.h"
+#include "match/OnlineMatch.h"
 
 void DiceController::awake() {
     object().setActive(false);
@@ -76,7 +77,11 @@ void AnimationController::SetIdleImage(const rt::Picture& sprite) {
 
 void AnimationController::onDiceClicked() {
     if (animator) animator->setEnabled(true);
-    if (GameObj::isOnline) return;
+    if (GameObj::isOnline) {
+        // The server rolls; its value starts the tumble when it comes.
+        if (OnlineMatch::_instance) OnlineMatch::_instance->rollTapped();
+        return;
+    }
     playDiceAnimation(false);
 }
 

@@ -1,4 +1,6 @@
 // The end of a seat's race, the end of the match and the game-over screen.
+#include <algorithm>
+
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/ContentEdits.h"
@@ -25,7 +27,7 @@ void GameController::completeRanking() {
     rules::MatchState state = matchState();
     const int ranked = state.ranked;
     rules::completeRanking(state);
-    for (int r = ranked; r < state.ranked; ++r) winnerList.push_back(GameObj::playerData[size_t(state.ranking[size_t(r)])]);
+    for (int r = ranked; r < state.ranked; ++r) winnerList.push_back(seatRecords()[size_t(state.ranking[size_t(r)])]);
 }
 
 bool GameController::CheckForPlayerWin(bool isCompPlayer) {
@@ -38,14 +40,13 @@ bool GameController::CheckForPlayerWin(bool isCompPlayer) {
     if (isCompPlayer) return over;
     if (state.ranked == ranked) return false;  // not finished
     totalPlayers = state.playing;
-    winnerList.push_back(GameObj::playerData[size_t(currentTurn)]);
+    winnerList.push_back(seatRecords()[size_t(currentTurn)]);
     int seat = seatOfColour(playerColor[size_t(currentTurn)]);
     if (WinnerTrophy)
         if (rt::Object* badge = WinnerTrophy->child("Winner" + std::to_string(seat))) {
             badge->setActive(true);
             setPicture(badge, pick(winTrophy, int(winnerList.size()) - 1));
         }
-    if (GameObj::isOnline && GameObj::isLocal) GameObj::winCount += totalPlayers + 1;
     if (!over) return false;
     completeRanking();
     return true;
@@ -99,12 +100,24 @@ void GameController::ShowGameOverScreen() {
             setText(ribbon, "Text", "Winner");
         }
         showCounters();
-    } else if (!GameObj::isOnline) {
+    } else {
         compWin->setActive(false);
         compLose->setActive(false);
         list->setActive(true);
         setText(ribbon, "Text", "Congratulations!");
-        if (sounds) sounds->PlayWinSound();
+        if (GameObj::isOnline) {
+            // Online the ranking is the server's, and the player's own place
+            // decides the banner and which counter goes up.
+            const bool won = !winnerList.empty() && !onlineSeats_.empty() && winnerList[0] == onlineSeats_[size_t(
+                std::clamp(onlineSeat_, 0, int(onlineSeats_.size()) - 1))];
+            setText(ribbon, "Text", won ? "Winner" : "Loss");
+            (won ? GameObj::winCount : GameObj::loseCount) += 1;
+            if (sounds) won ? sounds->PlayWinSound() : sounds->PlayGameOverSound();
+        } else if (sounds) {
+            sounds->PlayWinSound();
+        }
+        if (diceCheck) diceCheck->setActive(GameObj::isOnline);
+        if (rt::Object* replay = gameOverScreen->child("Replay")) replay->setActive(!GameObj::isOnline);
         const size_t ranked = winnerList.size();
         for (size_t k = 0; k < 4; ++k) {
             rt::Object* row = list->child("Player" + std::to_string(k + 1));
@@ -119,18 +132,6 @@ void GameController::ShowGameOverScreen() {
             setPicture(row->child("PlayerImage"), colour >= 0 ? pick(playersImage, colour) : rt::Picture{});
             setText(row, "WinnerName", winnerList[k].Name);
         }
-    } else {
-        compWin->setActive(true);
-        compLose->setActive(true);
-        list->setActive(false);
-        setText(ribbon, "Text", "Congratulations!");
-        if (rules::seatHome(matchState(), rules::seatOfTurn(numOfPlayer, 0))) {
-            setText(ribbon, "Text", "Winner");
-        } else {
-            GameObj::loseCount += 1;
-            setText(ribbon, "Text", "Loss");
-        }
-        showCounters();
     }
     SaveData::SaveLocalData(runtime().store(), runtime().log());
     Services::AdsServices::Controllers::AdsController::Instance(runtime()).Show(Services::AdsServices::Enums::AdsType::INTERSTITIAL);

@@ -65,7 +65,8 @@ public:
     rt::Object* removePlayerScreen = nullptr;
     rt::Object* removePlayerPopup = nullptr;
     rt::Object* WinnerTrophy = nullptr;
-    rt::Object* onlineNotice = nullptr;  // shown over an online match, which has no play here
+    rt::Object* onlineNotice = nullptr;  // over an online match until it starts: the room, its players, a problem
+    rt::Object* diceCheck = nullptr;     // the game-over line that says whether an online match's dice were fair
     bool isComputer = false;
     int32_t diceNum = 1;
     GenericAlgorithm* genericAlgo = nullptr;
@@ -119,6 +120,17 @@ public:
     void setLudoBoardForCompMode();
     void setLudoBoardForLocalMode();
     void setOnlinePlayers();
+    // Lays out an online match as the server started it: `names` and
+    // `colours` by turn index, the player's own seat `mine`. No turn begins
+    // until the server's.
+    void startOnline(int seats, const std::vector<std::string>& colours, const std::vector<std::string>& names, int mine);
+    // The names and colours of the match's seats by turn index: the online
+    // room's, or the local players'.
+    const std::vector<GameObj::player>& seatRecords() const;
+    // Shows a seat's name on its label, e.g. with who plays it now.
+    void labelSeat(int turnIndex, const std::string& text);
+    // Puts the board where a match stands (an online match's snapshot).
+    void showMatch(const rules::MatchState& state) { resumeFrom(state); }
 
     // Turn cycle (TurnCycle.cpp)
     void setDice();
@@ -132,6 +144,8 @@ public:
     void changePlayer();
     // True once this turn's value has gone to the move logic.
     bool turnHandedOver() const { return turnHandedOver_; }
+    // True once the move of the value handed over has closed (captures and walks back included).
+    bool moveClosed() const { return moveClosed_; }
 
     // Moves (Moves.cpp)
     void movePlayerViaPlayer();
@@ -289,5 +303,7 @@ private:
     bool seatListOpen_ = false;
     bool promptOpen_ = false;
     int skipsInARow_ = 0;
+    std::vector<GameObj::player> onlineSeats_;
+    int onlineSeat_ = 0;  // the player's own turn index in an online match
     std::vector<PlayerController*> walkingBack_;
 };

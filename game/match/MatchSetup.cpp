@@ -49,7 +49,10 @@ void GameController::colourPieces(int s, int colour) {
 void GameController::onScreenLoaded() {
     if (AudioController::_instance) AudioController::_instance->PlayIntroSound();
     if (GameObj::isOnline) {
-        if (pauseBtn) pauseBtn->setActive(false);
+        // The room's panel stands over the board until the server starts the
+        // match; the pause button then offers only leaving, and no seat can be
+        // taken out of a match that others play.
+        if (pauseBtn) pauseBtn->setActive(true);
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         if (onlineNotice) onlineNotice->setActive(true);
         if (curtain) curtain->setActive(false);
@@ -96,8 +99,46 @@ void GameController::initPlayers() {
         else runtime().log().warning("saved match: it is not the match the session asks for; a new match begins");
     }
     keepMatch(matchState());
-    setDice();
+    // An online match's turns are the server's: the first comes as its event.
+    if (!GameObj::isOnline) setDice();
     if (curtain) curtain->setActive(false);
+}
+
+const std::vector<GameObj::player>& GameController::seatRecords() const {
+    if (GameObj::isOnline) return onlineSeats_;
+    GameObj::setPlayerData();
+    return GameObj::playerData;
+}
+
+void GameController::labelSeat(int t, const std::string& text) {
+    const int seat = rules::seatOfTurn(numOfPlayer, t);
+    if (seat > 0) setLabel(playerNames, seat, text);
+}
+
+void GameController::startOnline(int seats, const std::vector<std::string>& colours, const std::vector<std::string>& names,
+                                 int mine) {
+    numOfPlayer = totalPlayers = seats;
+    isComputer = false;
+    playColor.assign(size_t(seats), std::string());
+    onlineSeats_.clear();
+    onlineSeat_ = mine;
+    for (int t = 0; t < seats; ++t) onlineSeats_.emplace_back(names[size_t(t)], colours[size_t(t)]);
+    // The seats out of play show the colours that follow the first seat's, as
+    // against the computer; the seats in play show what the server gave them.
+    const int first = std::max(0, GameObj::GetColorIndex(colours.empty() ? std::string() : colours[0]));
+    for (int s = 0; s < 4; ++s) {
+        const int t = turnOfSeat(s + 1);
+        int shown = rules::turnedColour(first, s);
+        if (t >= 0 && t < seats) shown = std::max(0, GameObj::GetColorIndex(colours[size_t(t)]));
+        colourSeat(s, shown);
+        bgHubs[size_t(s)]->get<BGHudController>()->SetHudImage(shown);
+        if (t < 0 || t >= seats) continue;
+        setLabel(playerNames, s + 1, t == mine ? std::string("YOU") : names[size_t(t)]);
+        colourPieces(s, shown);
+        playColor[size_t(t)] = GameObj::COLORS[size_t(shown)];
+    }
+    initPlayers();
+    if (onlineNotice) onlineNotice->setActive(false);
 }
 
 void GameController::setLudoBoardForCompMode() {

@@ -20,6 +20,13 @@ void GameController::movePlayerViaPlayer() {
     const rules::Candidates candidates = rules::movablePieces(matchState(), currentTurn, diceNum);
     std::vector<PlayerController*> movable;
     for (int i = 0; i < candidates.count; ++i) movable.push_back(pieces[size_t(candidates.piece[size_t(i)])]);
+    if (GameObj::isOnline) {
+        // The server moves every piece: here the player's choice is only
+        // offered, where the rules leave one, and its tap asks the server.
+        if (GameObj::isLocal && movable.size() >= 2 && rules::automaticPiece(matchState(), currentTurn, candidates) < 0)
+            showActivePlayers(movable);
+        return;
+    }
     if (movable.empty()) {
         playerAnimationCompleted(nullptr);
     } else if (movable.size() == 1) {
@@ -269,7 +276,8 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
         // The rules decide how the move closes; the board shows it.
         const rules::Closing closing = rules::closingOf(matchState(), {int8_t(player->playerNumber), int8_t(player->pieceNumber)});
         if (closing.finished && checkForWin(player)) {
-            if (CheckForPlayerWin(isComputer)) {
+            // An online match ends when the server says so, with its ranking.
+            if (CheckForPlayerWin(isComputer) && !GameObj::isOnline) {
                 ShowGameOverScreen();
                 return;
             }
@@ -288,12 +296,10 @@ void GameController::playerAnimationCompleted(PlayerController* player) {
     moveClosed_ = true;
     if (observer) observer->onMoveClosed();
     if (applyPendingRemovals()) return;
+    // Online, the next turn is the server's event.
     if (!GameObj::isOnline) {
         changePlayer();
         keepMatch(matchState());
-    } else if (!GameObj::isLocal) {
-        if (currentTurn == numOfPlayer - 1) GameObj::isLocal = true;
-        changePlayer();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "input/Input.h"
 #include "match/GameController.h"
+#include "match/OnlineMatch.h"
 #include "scene/Image.h"
 #include "scene/Object.h"
 
@@ -11,9 +12,14 @@ void PlayerController::takeTaps(bool on) {
 }
 
 bool PlayerController::onTap(const rt::Tap& tap) {
-    if (GameObj::isOnline || !gameController) return true;
+    if (!gameController) return true;
     // The finger lands on the piece's picture; the piece is its parent.
     rt::Object* piece = tap.hit && tap.hit != &object() ? tap.hit->parent() : &object();
+    if (GameObj::isOnline) {
+        // Online the tap asks the server to move the piece.
+        if (auto* pc = piece->get<PlayerController>(); pc && OnlineMatch::_instance) OnlineMatch::_instance->pieceTapped(*pc);
+        return true;
+    }
     gameController->onPlayerClicked(piece);
     return true;
 }

@@ -57,7 +57,7 @@ void GameController::resumeFrom(const rules::MatchState& s) {
     winnerList.clear();
     for (int r = 0; r < s.ranked; ++r) {
         const int t = s.ranking[size_t(r)];
-        winnerList.push_back(GameObj::playerData[size_t(t)]);
+        winnerList.push_back(seatRecords()[size_t(t)]);
         if (WinnerTrophy)
             if (rt::Object* badge = WinnerTrophy->child("Winner" + std::to_string(rules::seatOfTurn(numOfPlayer, t)))) {
                 badge->setActive(true);

@@ -63,7 +63,9 @@ void GameController::setDice() {
     }
     ++turnsPrepared_;
     if (observer) observer->onTurnPrepared(currentTurn);
-    if (GameObj::isOnline && !GameObj::isLocal) return;
+    // An online match's values are the server's alone: none is drawn here,
+    // not even for the player's own seat.
+    if (GameObj::isOnline) return;
 
     // The draw is the rules' (the exclusion, the generator, the forced six):
     // the board takes the value, the seat's counter and the generator back.

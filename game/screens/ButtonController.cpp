@@ -7,6 +7,7 @@
 #include "audio/AudioController.h"
 #include "core/Runtime.h"
 #include "match/GameController.h"
+#include "match/OnlineMatch.h"
 #include "scene/Button.h"
 #include "scene/Object.h"
 #include "screens/GameSelectionController.h"
@@ -178,7 +179,14 @@ void ButtonController::OnFacebookPlayerLogin() { login(false); }
 
 void ButtonController::OnPauseClicked() {
     click();
-    if (GameController::_instance) GameController::_instance->ShowPauseScreen();
+    // A match that others play does not pause: its button offers only leaving.
+    if (GameController::_instance && GameObj::isOnline) GameController::_instance->ShowRemovePopup(nullptr);
+    else if (GameController::_instance) GameController::_instance->ShowPauseScreen();
+}
+
+void ButtonController::OnOnlineStartClicked() {
+    click();
+    if (OnlineMatch::_instance) OnlineMatch::_instance->startTapped();
 }
 
 void ButtonController::OnPauseScreenClicked() {

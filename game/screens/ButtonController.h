@@ -50,6 +50,8 @@ public:
     void OnFacebookPlayerLogin();
     // Match screen
     void OnPauseClicked();
+    // The online room panel's Start (the creator) or Ready (anyone else).
+    void OnOnlineStartClicked();
     void OnPauseScreenClicked();
     void OnPlayerRemoveBtnClicked();
     void OnPlayerRemoveClicked();

@@ -15,6 +15,7 @@
 #include "screens/SettingPanel.h"
 #include "services/ads/AdsController.h"
 #include "session/GameObj.h"
+#include "session/OnlineSession.h"
 #include "session/SavedMatch.h"
 
 using content_edits::pick;
@@ -39,7 +40,10 @@ void setChoosable(rt::Object* b, bool on) {
 
 }  // namespace
 
-void GameSelectionController::awake() { registerCall("ShowBanner", [this] { ShowBanner(); }); }
+void GameSelectionController::awake() {
+    registerCall("ShowBanner", [this] { ShowBanner(); });
+    requestUpdates();
+}
 
 void GameSelectionController::start() {
     show(computerMode, false);
@@ -237,10 +241,9 @@ void GameSelectionController::OnCreateAndJoinRoomSelected(const std::string& btn
         GameObj::isJoining = false;
         GameObj::screenName = "CreateRoomScreen";
         ShowCreateJoinRoomAnim(createRoomScreen);
-        const int code = runtime().random().range(10000, 99999);
-        GameObj::roodCode = double(code);
-        content_edits::setText(createRoomScreen, "RoomCodeText",
-                               "Your room code is : " + std::to_string(code) + ".\n Invite your friends to play.");
+        // The code is the server's: only it knows which codes are free.
+        OnlineSession::get().create(runtime(), GameObj::numOfPlayers, GameObj::SelectedColor, GameObj::playerName);
+        showRoomCode();
     } else if (btnName == "JoinRoom") {
         GameObj::isJoining = true;
         GameObj::screenName = "JoinRoomScreen";
@@ -268,7 +271,27 @@ bool GameSelectionController::CheckForJoinedRoomCode() {
     return true;
 }
 
+void GameSelectionController::showRoomCode() {
+    const OnlineSession& online = OnlineSession::get();
+    std::string text = "Getting a room code...";
+    if (online.stage() == OnlineSession::Stage::Failed) {
+        text = online.problem();
+    } else if (!online.code().empty()) {
+        GameObj::roodCode = double(std::strtol(online.code().c_str(), nullptr, 10));
+        text = "Your room code is : " + online.code() + ".\n Invite your friends to play.";
+    }
+    content_edits::setText(createRoomScreen, "RoomCodeText", text);
+}
+
+void GameSelectionController::update() {
+    OnlineSession& online = OnlineSession::get();
+    if (online.inRoom()) online.poll(runtime());
+    if (online.takeChange() && GameObj::screenName == "CreateRoomScreen") showRoomCode();
+}
+
 void GameSelectionController::HideCreateJoinRoomScreen() {
+    // Going back from a room's panel gives up the room made there.
+    OnlineSession::get().leave();
     GameObj::screenName = "ChallengeMode";
     show(challengeMode, true);
     show(createRoomScreen, false);
@@ -295,7 +318,17 @@ void GameSelectionController::OnAnimCompleted(rt::Object* mode) {
     mode->localScale = {0, 0, 0};
 }
 
-void GameSelectionController::PlayGame() { StartMatch(runtime(), GameObj::screenName); }
+void GameSelectionController::PlayGame() {
+    if (GameObj::isOnline) {
+        // The room is the server's: quick match on the online panel, the typed
+        // code on the join panel, and the room made here (or a new one) otherwise.
+        OnlineSession& online = OnlineSession::get();
+        if (GameObj::isWorldWide) online.quick(runtime(), GameObj::numOfPlayers, GameObj::SelectedColor, GameObj::playerName);
+        else if (GameObj::screenName == "JoinRoomScreen") online.join(runtime(), int(GameObj::roodCode), GameObj::playerName);
+        else if (!online.inRoom()) online.create(runtime(), GameObj::numOfPlayers, GameObj::SelectedColor, GameObj::playerName);
+    }
+    StartMatch(runtime(), GameObj::screenName);
+}
 
 void GameSelectionController::ResumeMatch() {
     const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log());

@@ -60,6 +60,10 @@ public:
     // False when the join panel's code is empty or not a whole number.
     bool CheckForJoinedRoomCode();
     void HideCreateJoinRoomScreen();
+    // The create panel's line: the server's code once it came, or why none did.
+    void showRoomCode();
+    // Follows the room being made while a room panel is open.
+    void update() override;
     void setModeAnimation(rt::Object* mode);
     void SetBackToNormal();
     void OnAnimCompleted(rt::Object* mode);

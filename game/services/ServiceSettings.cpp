@@ -49,4 +49,14 @@ std::string storeUrl(rt::Runtime& rt) {
     return setting(rt, "LUDO_STORE_URL", "StoreUrl", origin.empty() ? kDefaultStoreUrl : onOrigin(origin, kDefaultStoreUrl));
 }
 
+std::string gameServer(rt::Runtime& rt) {
+    std::string fallback = kDefaultGameServer;
+    const std::string origin = rt.platform().origin();
+    if (origin.rfind("https://", 0) == 0) fallback = "wss://" + origin.substr(8);
+    else if (origin.rfind("http://", 0) == 0) fallback = "ws://" + origin.substr(7);
+    std::string url = setting(rt, "LUDO_GAME_SERVER", "GameServer", fallback);
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
 }  // namespace ServiceSettings

@@ -18,9 +18,14 @@ std::string serverUrl(rt::Runtime& rt);
 std::string pingAddress(rt::Runtime& rt);
 // The store page's web address (LUDO_STORE_URL, "StoreUrl").
 std::string storeUrl(rt::Runtime& rt);
+// The game server that holds online rooms, ws:// or wss:// with no path
+// (LUDO_GAME_SERVER, "GameServer"); a page's own server speaks wss:// when
+// the page came over https://.
+std::string gameServer(rt::Runtime& rt);
 
 inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8080/games/android/fourpawns/";
 inline constexpr const char* kDefaultPingAddress = "127.0.0.1";
+inline constexpr const char* kDefaultGameServer = "ws://127.0.0.1:8080";
 inline constexpr const char* kDefaultStoreUrl = "http://127.0.0.1:8080/store/apps/details";
 
 }  // namespace ServiceSettings

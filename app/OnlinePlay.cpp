@@ -1,0 +1,70 @@
+#include "OnlinePlay.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "Autoplay.h"
+#include "core/Runtime.h"
+#include "headless/HeadlessBackend.h"
+#include "match/GameController.h"
+#include "session/GameObj.h"
+#include "session/OnlineSession.h"
+
+namespace online_play {
+
+namespace {
+
+void print(const nlohmann::json& j) {
+    std::printf("%s\n", j.dump().c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
+    OnlineSession& online = OnlineSession::get();
+    GameObj::isOnline = true;
+    GameObj::isWorldWide = o.room == "quick";
+    GameObj::numOfPlayers = o.seats;
+    GameObj::SelectedColor = o.colour;
+    GameObj::playerName = o.name;
+    GameObj::modeSelected = GameObj::isWorldWide ? "OnlineMode" : "ChallengeMode";
+    if (o.room == "create") online.create(rt, o.seats, o.colour, o.name);
+    else if (o.room == "quick") online.quick(rt, o.seats, o.colour, o.name);
+    else online.join(rt, std::stoi(o.room), o.name);
+    rt.loadScreenNow("LudoBoard");
+    rt::Random choice(o.seed ^ 0x0411e);
+    bool toldRoom = false;
+    const double start = rt.clock().unscaledTime();
+    for (;;) {
+        const double dt = rt::Clock::kStep;
+        if (GameObj::isLocal) autoplay::actForHumans(rt, choice);
+        rt.frame(dt);
+        rt.endFrame();
+        backend.waitForEvents(dt / o.pace);
+        if (!toldRoom && !online.code().empty()) {
+            toldRoom = true;
+            print({{"room", online.code()}, {"seat", online.seat()}});
+        }
+        GameController* gc = GameController::_instance;
+        if (gc && gc->gameOver()) {
+            nlohmann::json ranking = nlohmann::json::array();
+            for (const GameObj::player& p : gc->winnerList) ranking.push_back(p.Name);
+            const bool verified = online.diceCheck() == "dice verified";
+            print({{"online", "over"}, {"room", online.code()}, {"seat", online.seat()}, {"ranking", ranking},
+                   {"dice", online.diceCheck()}, {"turns", online.history().size() / 2}, {"history", online.history()}});
+            return verified ? 0 : 1;
+        }
+        if (online.stage() == OnlineSession::Stage::Failed) {
+            print({{"online", "failed"}, {"problem", online.problem()}});
+            return 1;
+        }
+        if (rt.clock().unscaledTime() - start > o.maxSeconds * o.pace) {
+            print({{"online", "timeout"}, {"stage", int(online.stage())}});
+            return 1;
+        }
+    }
+}
+
+}  // namespace online_play
