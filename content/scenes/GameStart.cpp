@@ -8,6 +8,7 @@
 #include "services/events/EventManager.h"
 #include "services/net/InternetChecker.h"
 #include "session/GameObj.h"
+#include "session/OnlineSession.h"
 #include "session/SettingsNotice.h"
 
 namespace scenes {
@@ -45,6 +46,7 @@ void endGame() {
     Services::AdsServices::Processor::AdsProcessor::Clear();
     Comman::Utils::EventManager::resetForRun();
     InternetChecker::internetConnectBool = false;
+    OnlineSession::get().reset();
 }
 
 }  // namespace scenes

@@ -107,7 +107,7 @@ void OnlineMatch::apply(const OnlineSession::Event& e) {
                 gc.playerAnimationCompleted(nullptr);
                 break;
             }
-            const std::vector<PlayerController*>& pieces = gc.seatPieces(gc.playColor[size_t(e.seat)]);
+            const std::vector<PlayerController*>& pieces = gc.seatPieces(gc.playerColor[size_t(e.seat)]);
             PlayerController* pc = pieces[size_t(e.piece)];
             if (pc->boardPoint != e.from) {
                 // The board here has gone another way than the server's: take the server's.

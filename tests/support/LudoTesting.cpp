@@ -13,6 +13,7 @@ TestGame::TestGame(Options options) {
     rt::Services services{&sound_, &store_, options.platform ? options.platform : &platform_};
     services.resumeStore = options.resumeStore;
     services.http = options.http;
+    services.socket = options.socket;
     services.reachability = options.reachability;
     services.deviceId = options.deviceId;
     services.share = options.share;

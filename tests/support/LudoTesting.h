@@ -20,6 +20,7 @@ struct Options {
     // Stand-ins for the outside world; null keeps the runtime's do-nothing default.
     rt::Platform* platform = nullptr;
     rt::Http* http = nullptr;
+    rt::Socket* socket = nullptr;
     rt::Reachability* reachability = nullptr;
     rt::DeviceId* deviceId = nullptr;
     rt::Share* share = nullptr;

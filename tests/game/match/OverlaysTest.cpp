@@ -2,6 +2,7 @@
 #include "MatchFixture.h"
 #include "match/Invariants.h"
 #include "scene/Image.h"
+#include "session/OnlineSession.h"
 
 #include <algorithm>
 
@@ -317,13 +318,14 @@ TEST_F(OverlaysTest, TheRemovalButtonIsOfferedInLocalMatchesOfThreeOrFourOnly) {
     }
 }
 
-TEST_F(OverlaysTest, AnOnlineMatchSaysThereIsNoOnlinePlayAndLeadsBack) {
+TEST_F(OverlaysTest, AnOnlineMatchWithNoServerSaysSoAndLeadsBack) {
     GameObj::isOnline = true;
     ASSERT_TRUE(game.loadScreen("LudoBoard"));
+    OnlineSession::get().quick(game.runtime(), 2, "BLUE", "Ann");  // the run's network does nothing
     game.stepSeconds(1);
     EXPECT_TRUE(gc().playerColor.empty());
     EXPECT_TRUE(game.find("OnlineNotice")->activeSelf());
-    EXPECT_FALSE(gc().pauseBtn->activeSelf());
+    EXPECT_EQ(game.get("OnlineNotice/Text").get<rt::Text>()->text, "Could not reach the game server: this run does not go online");
     ASSERT_TRUE(game.click("OnlineNotice/Menu"));
     game.stepFrames(1);
     EXPECT_EQ(game.runtime().screenName(), "GameSelection");
@@ -348,7 +350,7 @@ TEST_F(OverlaysTest, TheBackKeysExitPromptInAnOnlineMatchIsOnTopOfTheNotice) {
     back();
     TextOrder order;
     game.runtime().draw(order);
-    const long notice = order.at("Online play is not available."), menu = order.at("Menu");
+    const long notice = order.at("Online match"), menu = order.at("Leave");
     const long question = order.at("Do you want to Exit?"), yes = order.at("Yes");
     ASSERT_GE(notice, 0);
     ASSERT_GE(question, 0);

@@ -82,12 +82,14 @@ TEST_F(SetupTest, EveryPieceInPlayStartsInItsYardWithoutAMarker) {
     EXPECT_EQ(gc().totalPlayers, 4);
 }
 
-TEST_F(SetupTest, AnOnlineMatchGetsNoSetUp) {
+// The server lays an online match out when it starts it; until then the board stays bare.
+TEST_F(SetupTest, AnOnlineMatchWaitsForTheServersSetUp) {
     GameObj::isOnline = true;
     GameObj::modeSelected = "OnlineMode";
     ASSERT_TRUE(game.loadScreen("LudoBoard"));
     game.stepSeconds(2);
-    EXPECT_FALSE(gc().pauseBtn->activeSelf());
+    EXPECT_TRUE(gc().pauseBtn->activeSelf()) << "it offers leaving";
+    EXPECT_FALSE(gc().removePlayerBtn->activeSelf());
     EXPECT_TRUE(gc().playerColor.empty());
     for (rt::Object* p : gc().Player1) EXPECT_FALSE(p->activeSelf());
     for (rt::Object* d : gc().dices) EXPECT_FALSE(d->activeSelf());

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LudoTesting.h"
+#include "SocketStandIn.h"
 #include "match/GameController.h"
 #include "scene/Button.h"
 #include "scene/Image.h"
@@ -13,6 +14,7 @@
 #include "screens/IntroController.h"
 #include "services/net/InternetChecker.h"
 #include "session/GameObj.h"
+#include "session/OnlineSession.h"
 
 namespace {
 
@@ -601,16 +603,46 @@ TEST_F(FrontEndTest, TheColourChipsShowInFullWithAMarginAndTheChosenOneMarked) {
     }
 }
 
-TEST_F(FrontEndTest, RoomCodesAndTheJoinField) {
+// A room's code is the server's: the create panel asks for one and shows it
+// in the game's words once it comes; going back gives the room up.
+TEST(RoomCodeTest, TheCreatePanelShowsTheServersCode) {
+    ludo::testing::SocketStandIn socket;
+    ludo::testing::TestGame game{{.seed = 21, .socket = &socket}};
+    InternetChecker::internetConnectBool = true;
+    ASSERT_TRUE(game.loadScreen("GameSelection"));
+    GameSelectionController& gs = *GameSelectionController::_instance;
+    gs.OnChallengeModeSelected();
+    GameObj::numOfPlayers = 3;
+    gs.OnCreateAndJoinRoomSelected("CreateRoom");
+    const auto text = [&] { return game.get("CreateRoomScreen/RoomCodeText").get<rt::Text>()->text; };
+    EXPECT_EQ(text(), "Getting a room code...");
+    ASSERT_EQ(socket.connections.size(), 1u);
+    auto& c = socket.last();
+    EXPECT_EQ(c.url, "ws://127.0.0.1:8080/play");
+    c.accept();
+    game.stepFrames(2);
+    ASSERT_EQ(c.sent.size(), 1u);
+    EXPECT_NE(c.sent[0].find(R"("seats":3)"), std::string::npos) << c.sent[0];
+    EXPECT_NE(c.sent[0].find(R"("t":"create")"), std::string::npos) << c.sent[0];
+    c.push(R"({"t":"welcome","v":1,"at":0,"seat":0,"token":"0123456789abcdef0123456789abcdef","code":"54321","public":false,)"
+           R"("snapshot":{"stage":"lobby","seats":3}})");
+    game.stepFrames(2);
+    EXPECT_EQ(text(), "Your room code is : 54321.\n Invite your friends to play.");
+    EXPECT_EQ(GameObj::roodCode, 54321);
+    gs.HideCreateJoinRoomScreen();
+    EXPECT_NE(c.sent.back().find(R"("t":"leave")"), std::string::npos);
+    EXPECT_FALSE(OnlineSession::get().inRoom());
+    // No server: the panel says so instead of a code.
+    gs.OnCreateAndJoinRoomSelected("CreateRoom");
+    socket.last().end("Connection refused");
+    game.stepFrames(2);
+    EXPECT_EQ(text(), "Could not reach the game server: Connection refused");
+    InternetChecker::internetConnectBool = false;
+}
+
+TEST_F(FrontEndTest, TheJoinFieldReadsARoomCode) {
     InternetChecker::internetConnectBool = true;
     open("GameSelection");
-    for (int i = 0; i < 200; ++i) {
-        selection().OnCreateAndJoinRoomSelected("CreateRoom");
-        EXPECT_GE(GameObj::roodCode, 10000);
-        EXPECT_LE(GameObj::roodCode, 99998);
-    }
-    const std::string message = game.get("CreateRoomScreen/RoomCodeText").get<rt::Text>()->text;
-    EXPECT_EQ(message, "Your room code is : " + std::to_string(int(GameObj::roodCode)) + ".\n Invite your friends to play.");
     struct Case { const char* typed; bool starts; double code; };
     const Case cases[] = {{"", false, 0}, {"12a45", false, 0}, {"00042", true, 42}, {" -17 ", true, -17},
                           {"99999999999", false, 0}, {"+2147483647", true, 2147483647.0}};
