@@ -196,6 +196,10 @@ void buildHud(rt::Object& root, GameController& gc, ButtonController& router) {
         image(hub, "Window", "hud/window", kWindowAt, kWindowSize);
         image(hub, "Slot", "hud/slot", kSlotAt, kSlotSize);
         image(hub, "player", "pieces/blue", kWindowAt + rt::Vec2{0, -2}, {62, 80});
+        // What the seat's player said, over its display for a moment (online).
+        rt::Image& bubble = image(hub, "Emote", "ui/row", {0, -150}, {300, 90});
+        text(bubble.object(), "Text", "", {0, -2}, {280, 80}, 44, palette::kInk);
+        bubble.object().setActive(false);
         // An online turn's time, running down around the piece's window.
         image(hub, "Timer", "hud/timer_" + std::to_string(OnlineMatch::kTimerSteps), kWindowAt, kWindowSize + rt::Vec2{28, 28})
             .object()
@@ -328,6 +332,16 @@ void buildOnlineNotice(rt::Object& root, GameController& gc, ButtonController& r
     auto& online = gc.object().add<OnlineMatch>();
     online.gameController = &gc;
     online.panel = &o;
+    // The fixed things a player can say to the others, across the top.
+    rt::Object& strip = node(root, "Emotes", {540, 110});
+    float x = -300;
+    for (const OnlineMatch::Emote& e : OnlineMatch::kEmotes) {
+        on(button(strip, std::string("Emote_") + e.name, "ui/button_blue", {x, 0}, {140, 84}, e.label, 34), router,
+           &ButtonController::OnEmoteClicked);
+        x += 150;
+    }
+    strip.setActive(false);
+    online.emotes = &strip;
 }
 
 }  // namespace

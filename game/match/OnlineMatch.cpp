@@ -36,6 +36,7 @@ double OnlineMatch::nextEventIn() const {
     if (!GameObj::isOnline) return kNever;
     double next = kNever;
     if (session().reconnecting()) next = 0.5;  // knocking again needs frames while no connection is open
+    if (emoteUntil_ >= 0) next = std::min(next, std::max(0.0, emoteUntil_ - runtime().clock().unscaledTime()));
     if (timerSeat_ >= 0 && timerLength_ > 0) {
         const double step = timerLength_ / kTimerSteps;
         const double due = timerFrom_ + step * (timerStep_ + 1) - runtime().clock().unscaledTime();
@@ -61,6 +62,33 @@ void OnlineMatch::update() {
         while (!busy() && !gameController->gameOver() && online.nextEvent(e)) apply(e);
     }
     showTimer();
+    if (emoteUntil_ >= 0 && runtime().clock().unscaledTime() >= emoteUntil_) hideEmotes();
+}
+
+void OnlineMatch::showEmote(int seat, const std::string& name) {
+    const int board = rules::seatOfTurn(gameController->numOfPlayer, seat);
+    if (board < 1 || size_t(board) > gameController->bgHubs.size()) return;
+    for (const Emote& e : kEmotes) {
+        if (name != e.name) continue;
+        rt::Object* bubble = gameController->bgHubs[size_t(board - 1)]->child("Emote");
+        if (!bubble) return;
+        setText(bubble, "Text", e.said);
+        bubble->setActive(true);
+        emoteUntil_ = runtime().clock().unscaledTime() + kEmoteSeconds;
+    }
+}
+
+void OnlineMatch::hideEmotes() {
+    emoteUntil_ = -1;
+    for (rt::Object* hub : gameController->bgHubs)
+        if (rt::Object* bubble = hub->child("Emote")) bubble->setActive(false);
+}
+
+void OnlineMatch::emoteTapped(const std::string& buttonName) {
+    const double now = runtime().clock().unscaledTime();
+    if (buttonName.rfind("Emote_", 0) != 0 || now - saidAt_ < kEmoteSeconds) return;
+    saidAt_ = now;
+    session().emote(buttonName.substr(6));
 }
 
 void OnlineMatch::begin() {
@@ -68,6 +96,7 @@ void OnlineMatch::begin() {
     started_ = true;
     status_.assign(size_t(s.seats), std::string());
     gameController->startOnline(s.seats, s.colours, s.names, session().seat());
+    if (emotes) emotes->setActive(true);
     refreshPanel();
 }
 
@@ -132,6 +161,7 @@ void OnlineMatch::apply(const OnlineSession::Event& e) {
             relabel(e.seat);
             break;
         case Kind::Emote:
+            showEmote(e.seat, e.emote);
             break;
         case Kind::Over:
             showOver(e);
@@ -173,6 +203,7 @@ void OnlineMatch::applySnapshot(const OnlineSession::Snapshot& s) {
 void OnlineMatch::showOver(const OnlineSession::Event& e) {
     GameController& gc = *gameController;
     startTimer(-1, 0);
+    if (emotes) emotes->setActive(false);
     gc.winnerList.clear();
     const auto& seats = gc.seatRecords();
     for (int t : e.ranking)

@@ -18,8 +18,20 @@ public:
     // How long a seat's turn ring takes to run down, in steps of its picture.
     static constexpr int kTimerSteps = 12;
 
+    // What a player can say: the protocol's name, the button's label and what the others see.
+    struct Emote {
+        const char* name;
+        const char* label;
+        const char* said;
+    };
+    static constexpr Emote kEmotes[] = {{"hello", "Hello", "Hello!"}, {"wow", "Wow", "Wow!"}, {"oops", "Oops", "Oops!"},
+                                        {"gg", "GG", "Good game!"}, {"hurry", "Hurry", "Hurry up!"}};
+    // How long a seat's words stay over its display.
+    static constexpr double kEmoteSeconds = 2.5;
+
     GameController* gameController = nullptr;
-    rt::Object* panel = nullptr;  // the room's panel: "Title", "Text", "Start", "Menu"
+    rt::Object* panel = nullptr;   // the room's panel: "Title", "Text", "Start", "Menu"
+    rt::Object* emotes = nullptr;  // the row of things to say, shown while the match is played
 
     void awake() override;
     void update() override;
@@ -32,6 +44,8 @@ public:
     void pieceTapped(PlayerController& piece);
     // The panel's Start: the creator starts the match, anyone else is ready.
     void startTapped();
+    // An emote button ("Emote_" + its name): said to the room, at most one every kEmoteSeconds.
+    void emoteTapped(const std::string& buttonName);
 
 private:
     enum class Wait { Nothing, Roll, Move };
@@ -51,6 +65,9 @@ private:
     bool mineComputer_ = false;  // the server plays the player's seat to the end
     Wait wait_ = Wait::Nothing;
     std::vector<std::string> status_;  // by turn index: "", "away", "computer"
+    void showEmote(int seat, const std::string& name);
+    void hideEmotes();
+    double emoteUntil_ = -1, saidAt_ = -1e9;
     int timerSeat_ = -1, timerStep_ = -1;
     double timerFrom_ = 0, timerLength_ = 0;
 };

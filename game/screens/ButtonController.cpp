@@ -184,6 +184,11 @@ void ButtonController::OnPauseClicked() {
     else if (GameController::_instance) GameController::_instance->ShowPauseScreen();
 }
 
+void ButtonController::OnEmoteClicked() {
+    click();
+    if (OnlineMatch::_instance) OnlineMatch::_instance->emoteTapped(clickedName());
+}
+
 void ButtonController::OnOnlineStartClicked() {
     click();
     if (OnlineMatch::_instance) OnlineMatch::_instance->startTapped();

@@ -52,6 +52,8 @@ public:
     void OnPauseClicked();
     // The online room panel's Start (the creator) or Ready (anyone else).
     void OnOnlineStartClicked();
+    // An online match's emote button.
+    void OnEmoteClicked();
     void OnPauseScreenClicked();
     void OnPlayerRemoveBtnClicked();
     void OnPlayerRemoveClicked();

@@ -63,6 +63,7 @@ public:
         return out;
     }
     bool over() const { return state_.over; }
+    json emote(int seat, const char* e) { return {{"t", "emote"}, {"n", ++n_}, {"seat", seat}, {"e", e}}; }
     std::string history;
     std::vector<std::string> refused;  // requests out of turn or of a piece not offered
     int movesAsked = 0;
@@ -224,6 +225,44 @@ TEST_F(OnlineMatchTest, ARecordThatTheSeedDoesNotGiveIsCalledOut) {
     game.stepSeconds(1);
     const std::string check = game.get("GameOverScreen/DiceCheck/Text").get<rt::Text>()->text;
     EXPECT_EQ(check.rfind("dice not verified", 0), 0u) << check;
+}
+
+TEST_F(OnlineMatchTest, TheSeatToMovesRingRunsDownItsTime) {
+    auto& c = openRoom(2);
+    welcome(c, 2, 2);
+    ScriptedServer server(2, 0);
+    for (const json& e : server.start()) c.push(e.dump());
+    game.stepFrames(2);
+    rt::Object& ring = game.get("Hud/BGHud1/Timer");
+    const auto shown = [&] { return ring.activeInHierarchy() ? ring.get<rt::Image>()->picture.id : std::string("none"); };
+    EXPECT_EQ(shown(), "hud/timer_12");
+    game.stepSeconds(7.6);  // past half of the 15 s
+    EXPECT_EQ(shown(), "hud/timer_6");
+    game.stepSeconds(7.5);
+    EXPECT_EQ(shown(), "hud/timer_1") << "the last part stays until the server acts";
+    EXPECT_FALSE(game.get("Hud/BGHud3/Timer").activeInHierarchy()) << "only the seat to move has a ring";
+}
+
+TEST_F(OnlineMatchTest, EmotesGoToTheRoomAndShowOverTheSeat) {
+    auto& c = openRoom(2);
+    welcome(c, 2, 2);
+    ScriptedServer server(2, 0);
+    for (const json& e : server.start()) c.push(e.dump());
+    game.stepFrames(2);
+    ASSERT_TRUE(game.click("Emotes/Emote_gg"));
+    ASSERT_TRUE(game.click("Emotes/Emote_wow"));  // too soon after the first: not sent
+    game.stepFrames(1);
+    int said = 0;
+    for (const std::string& m : c.sent) said += json::parse(m)["t"] == "emote";
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(json::parse(c.sent.back()), json({{"t", "emote"}, {"e", "gg"}}));
+    c.push(server.emote(1, "hurry").dump());
+    game.stepFrames(2);
+    rt::Object& bubble = game.get("Hud/BGHud3/Emote");
+    EXPECT_TRUE(bubble.activeSelf());
+    EXPECT_EQ(bubble.child("Text")->get<rt::Text>()->text, "Hurry up!");
+    game.stepSeconds(2.6);
+    EXPECT_FALSE(bubble.activeSelf());
 }
 
 TEST_F(OnlineMatchTest, TheServersRefusalOfTheRoomIsSaidOnThePanel) {
