@@ -259,13 +259,13 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     rt::Object& modes = node(root, "ModeButtons", kCentre);
     const char* const titles[] = {"Against the computer", "With friends", "Online", "Challenge"};
     const char* const captions[] = {"You and one to three computer players", "Two to four players, one device",
-                                    "Not available in this version", "Not available in this version"};
+                                    "Play with anyone on the game server", "A private room for you and your friends"};
     void (BC::*ops[])() = {&BC::OnComputerModeClicked, &BC::OnLocalModeClicked, &BC::OnOnlineModeClicked,
                            &BC::OnChallengeModeClicked};
     const char* const names[] = {"ComputerButton", "LocalButton", "OnlineButton", "ChallengeButton"};
     for (int i = 0; i < 4; ++i) {
         rt::Button& b = button(modes, names[i], "ui/card", {0, float(-440 + i * 280)}, {900, 240});
-        text(b.object(), "Title", titles[i], {0, -36}, {800, 90}, 62, i < 2 ? palette::kInk : rt::Color::rgb(0x5A6480));
+        text(b.object(), "Title", titles[i], {0, -36}, {800, 90}, 62, palette::kInk);
         text(b.object(), "Caption", captions[i], {0, 50}, {800, 64}, 44, rt::Color::rgb(0x4A5370), false);
         on(b, router, ops[i]);
     }

@@ -112,15 +112,22 @@ void ButtonController::OnLocalModeClicked() {
     if (GameSelectionController::_instance) GameSelectionController::_instance->onLocalModeSelected();
 }
 
-// This version has no online play: the online and challenge cards say so and
-// stay shut, rather than open panels whose buttons lead to no game. The
-// panels and their operations stay for the version that plays online.
+// Online play needs the network: offline, the card stays shut and its
+// caption says why, rather than open a panel whose buttons cannot reach the server.
 void ButtonController::OnOnlineModeClicked() {
-    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
+    GameSelectionController* gs = GameSelectionController::_instance;
+    if (!gs) return;
+    if (!connected()) return gs->ShowNotAvailable(clicked());
+    click();
+    gs->OnOnlineModeSelected();
 }
 
 void ButtonController::OnChallengeModeClicked() {
-    if (GameSelectionController::_instance) GameSelectionController::_instance->ShowNotAvailable(clicked());
+    GameSelectionController* gs = GameSelectionController::_instance;
+    if (!gs) return;
+    if (!connected()) return gs->ShowNotAvailable(clicked());
+    click();
+    gs->OnChallengeModeSelected();
 }
 
 void ButtonController::OnCreateAndJoinRoomClicked() {

@@ -385,6 +385,7 @@ bool GameSelectionController::closeFrontOverlay() {
 void GameSelectionController::ShowNotAvailable(rt::Object* card) {
     rt::Object* caption = card ? card->child("Caption") : nullptr;
     if (!caption) return;
+    content_edits::setText(card, "Caption", kOfflineCaption);
     runtime().tweens().killTweensOf(caption);
     caption->localScale = {1, 1, 1};
     runtime().tweens().scale(*caption, 1.12f, 0.12).loops(2, rt::LoopType::Yoyo).cosmetic();

@@ -85,9 +85,10 @@ public:
     // Closes the colour panel, or else the sound buttons when no panel with a
     // dim stands over them; false when neither is open.
     bool closeFrontOverlay();
-    // A tap on the card of a mode this version does not have: the card stays
-    // shut, and its caption, which says so, pulses.
+    // A tap on an online mode's card while offline: the card stays shut, and
+    // its caption says why and pulses.
     void ShowNotAvailable(rt::Object* card);
+    static constexpr const char* kOfflineCaption = "Needs a connection to the game server";
 
     static int getColorIndex(const std::string& name);
     static std::string getColorName(int index);

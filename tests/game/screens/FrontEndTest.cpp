@@ -261,36 +261,50 @@ TEST_F(FrontEndTest, TheSoundButtonsFoldAwayForAPanelAndStandClearOfCardsAndPane
         }
 }
 
-// Online play is not in this version: the online and challenge cards say so,
-// and a tap on one opens nothing but points at its caption, which says it.
-TEST_F(FrontEndTest, TheOnlineAndChallengeCardsStayShutAndSaySo) {
-    for (bool connected : {false, true})
-        for (const char* card : {"OnlineButton", "ChallengeButton"}) {
-            SCOPED_TRACE(std::string(card) + (connected ? " online" : " offline"));
-            InternetChecker::internetConnectBool = connected;
-            open("GameSelection");
-            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").get<rt::Text>()->text, "Not available in this version");
-            game.sound().clear();
-            ASSERT_TRUE(game.tap(std::string("ModeButtons/") + card));
-            game.stepSeconds(0.1);
-            EXPECT_GT(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.05f) << "the caption answers the tap";
-            game.stepSeconds(0.6);
-            EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.f);
-            EXPECT_EQ(GameObj::screenName, "GameSelection");
-            EXPECT_TRUE(shown("ModeButtons"));
-            EXPECT_FALSE(shown("OnlineMode"));
-            EXPECT_FALSE(shown("ChallengeMode"));
-            EXPECT_FALSE(GameObj::isWorldWide);
-            EXPECT_EQ(clicks(), 0);
-        }
+// Online play needs the network: offline, the online and challenge cards open
+// nothing, and a tap points at the caption, which then says why; online they
+// open their panels.
+TEST_F(FrontEndTest, OfflineTheOnlineCardsStayShutAndSayWhy) {
+    for (const char* card : {"OnlineButton", "ChallengeButton"}) {
+        SCOPED_TRACE(card);
+        InternetChecker::internetConnectBool = false;
+        open("GameSelection");
+        EXPECT_NE(game.get(std::string("ModeButtons/") + card + "/Caption").get<rt::Text>()->text,
+                  GameSelectionController::kOfflineCaption);
+        game.sound().clear();
+        ASSERT_TRUE(game.tap(std::string("ModeButtons/") + card));
+        game.stepSeconds(0.1);
+        EXPECT_GT(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.05f) << "the caption answers the tap";
+        EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").get<rt::Text>()->text,
+                  GameSelectionController::kOfflineCaption);
+        game.stepSeconds(0.6);
+        EXPECT_EQ(game.get(std::string("ModeButtons/") + card + "/Caption").localScale.x, 1.f);
+        EXPECT_EQ(GameObj::screenName, "GameSelection");
+        EXPECT_TRUE(shown("ModeButtons"));
+        EXPECT_FALSE(shown("OnlineMode"));
+        EXPECT_FALSE(shown("ChallengeMode"));
+        EXPECT_FALSE(GameObj::isWorldWide);
+        EXPECT_EQ(clicks(), 0);
+    }
+    struct Case { const char* card; const char* panel; bool worldWide; };
+    for (const Case& c : {Case{"OnlineButton", "OnlineMode", true}, Case{"ChallengeButton", "ChallengeMode", false}}) {
+        SCOPED_TRACE(c.card);
+        InternetChecker::internetConnectBool = true;
+        open("GameSelection");
+        game.sound().clear();
+        clickAndSettle(std::string("ModeButtons/") + c.card);
+        EXPECT_EQ(GameObj::screenName, c.panel);
+        EXPECT_TRUE(shown(c.panel));
+        EXPECT_EQ(GameObj::isWorldWide, c.worldWide);
+        EXPECT_EQ(clicks(), 1);
+    }
     InternetChecker::internetConnectBool = false;
 }
 
 TEST_F(FrontEndTest, TheBackKeyOnARoomPanelReturnsToTheChallengePanel) {
     InternetChecker::internetConnectBool = true;
     open("GameSelection");
-    selection().OnChallengeModeSelected();  // its card stays shut in this version
-    game.stepSeconds(0.6);
+    clickAndSettle("ModeButtons/ChallengeButton");
     clickAndSettle("ChallengeMode/JoinRoom");
     EXPECT_EQ(GameObj::screenName, "JoinRoomScreen");
     EXPECT_TRUE(GameObj::isJoining);
