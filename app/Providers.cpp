@@ -4,6 +4,9 @@
 
 #include "screens/ButtonController.h"
 #include "services/ServiceSettings.h"
+#if LUDO_WITH_BEAST
+#include "beast/BeastSocket.h"
+#endif
 #if LUDO_WITH_NET
 #include "curl/CurlHttp.h"
 #include "system/SystemDeviceId.h"
@@ -16,6 +19,9 @@ Providers::Providers(rt::Log& log, bool online) {
         http_ = std::make_unique<rt::curl::CurlHttp>(log);
         reachability_ = std::make_unique<rt::system::SystemReachability>(log);
         deviceId_ = std::make_unique<rt::system::SystemDeviceId>();
+#if LUDO_WITH_BEAST
+        socket_ = std::make_unique<rt::beast::BeastSocket>(log);
+#endif
     }
 #else
     (void)log;
@@ -43,6 +49,7 @@ void Providers::attach(rt::Runtime& runtime) {
 
 rt::Services Providers::with(rt::Services s) const {
     if (http_) s.http = http_.get();
+    if (socket_) s.socket = socket_.get();
     if (reachability_) s.reachability = reachability_.get();
     if (deviceId_) s.deviceId = deviceId_.get();
     s.ads = ads_.get();

@@ -1,8 +1,9 @@
 #pragma once
-// The outside world of a real run: the web client, the network probe, the
-// device id and the house ads, lent to the runtime beside what the back end
-// brings. Autoplay and tests leave them out and keep the runtime's
-// do-nothing defaults, so that no simulation talks to a network.
+// The outside world of a real run: the web client, the message connections
+// to the game's server, the network probe, the device id and the house ads,
+// lent to the runtime beside what the back end brings. Autoplay and tests
+// leave them out and keep the runtime's do-nothing defaults, so that no
+// simulation talks to a network.
 #include <memory>
 
 #include "ads/HouseAdNetwork.h"
@@ -10,7 +11,7 @@
 
 class Providers {
 public:
-    // `online`: the web client, the probe and the device id of this machine.
+    // `online`: the web client, the message connections, the probe and the device id of this machine.
     Providers(rt::Log& log, bool online);
     ~Providers();
     // The back end's services with these added.
@@ -20,6 +21,7 @@ public:
 
 private:
     std::unique_ptr<rt::Http> http_;
+    std::unique_ptr<rt::Socket> socket_;
     std::unique_ptr<rt::Reachability> reachability_;
     std::unique_ptr<rt::DeviceId> deviceId_;
     std::unique_ptr<rt::ads::HouseAdNetwork> ads_;

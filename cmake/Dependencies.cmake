@@ -17,6 +17,17 @@ if(LUDO_WITH_NET)
   find_package(CURL REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(libsystemd REQUIRED IMPORTED_TARGET libsystemd)
+  # Message connections to the game's server (runtime/beast/): Beast's
+  # WebSocket client, TLS through OpenSSL. Without either the game keeps the
+  # runtime's do-nothing connection, and online play says it cannot connect.
+  find_package(Boost 1.74 CONFIG)
+  find_package(OpenSSL)
+  find_package(Threads REQUIRED)
+  if(Boost_FOUND AND OPENSSL_FOUND)
+    set(LUDO_WITH_BEAST ON)
+  else()
+    message(STATUS "No Boost 1.74 or no OpenSSL: the game builds without online connections")
+  endif()
 endif()
 
 if(LUDO_BUILD_TESTS)

@@ -3,6 +3,7 @@
 // messages, take the ones that arrived in order during polls. The default
 // provider opens nothing: every connection fails at once, so a build without
 // a network stack still runs, and an online match says it cannot connect.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -47,6 +48,20 @@ private:
     std::deque<std::string> inbox_;
     std::string error_;
 };
+
+// A ws:// or wss:// URL taken apart, for the providers: both check an
+// address the same way, and refuse at once what no server could be.
+struct SocketUrl {
+    bool secure = false;  // wss://
+    std::string host;     // a name or an address; an IPv6 one without its brackets
+    uint16_t port = 0;    // 80 or 443 when the URL gives none
+    std::string target;   // the path and query, from its "/"
+    // host:port as a player reads it in a message (an IPv6 address in brackets).
+    std::string where() const;
+};
+// Takes `url` apart into `out`; the reason it is no server's address, for
+// the player, or empty when it is one.
+std::string parseSocketUrl(const std::string& url, SocketUrl& out);
 
 class Socket {
 public:

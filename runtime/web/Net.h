@@ -9,6 +9,9 @@ int ludo_web_http_send(int post, const char* url, const char* const* headers, in
 int ludo_web_http_next(int* info);
 void ludo_web_http_take(char* out);
 void ludo_web_http_abort(int id);
+// emscripten_websocket_new(attributes), but 0 where the browser throws instead
+// (an address it will not take): a throw would stop the page.
+int ludo_web_socket_new(void* attributes);
 // The network as the browser sees it, and probes of an address.
 int ludo_web_network();
 int ludo_web_probe(const char* address);

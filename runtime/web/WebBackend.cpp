@@ -15,6 +15,7 @@
 #include "WebPainter.h"
 #include "WebReachability.h"
 #include "WebShare.h"
+#include "WebSocketClient.h"
 #include "WebSound.h"
 #include "draw/DrawList.h"
 #include "platform/ContentFolder.h"
@@ -81,6 +82,7 @@ public:
         Services s{&sound_, &store_, &platform_};
         s.resumeStore = &resume_;
         s.http = &http_;
+        s.socket = &socket_;
         s.reachability = &reachability_;
         s.deviceId = &deviceId_;
         s.share = &share_;
@@ -234,6 +236,7 @@ private:
     FileStore store_, resume_;
     WebPainter painter_;
     WebHttp http_;
+    WebSocketClient socket_;
     WebReachability reachability_;
     WebDeviceId deviceId_;
     WebShare share_;

@@ -4,12 +4,13 @@
 // Escape and the browser's back (a phone's back gesture) as the back key, the
 // page hidden as the app paused, settings in the browser's storage for the
 // site (in memory where it has none), sound through Web Audio, typing through
-// a hidden input that brings up a phone's keyboard, and web requests, the
-// network probe, the device id and sharing through the browser's own
-// (WebHttp, WebReachability, WebDeviceId, WebShare). The browser owns the
-// loop: run() hands it one pass of the main loop per frame. For tests the
-// page can say where a named object is drawn (window.ludo.locate) and speed
-// the game's clock up or hold it (window.ludo.pace, ?pace=).
+// a hidden input that brings up a phone's keyboard, and web requests,
+// message connections, the network probe, the device id and sharing through
+// the browser's own (WebHttp, WebSocketClient, WebReachability, WebDeviceId,
+// WebShare). The browser owns the loop: run() hands it one pass of the main
+// loop per frame. For tests the page can say where a named object is drawn
+// (window.ludo.locate) and speed the game's clock up or hold it
+// (window.ludo.pace, ?pace=).
 #include <memory>
 
 #include "core/Log.h"

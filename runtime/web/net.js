@@ -1,8 +1,9 @@
 // The page's side of the game's online services: web requests through
-// fetch, the network as the browser sees it and probes of an address, the
-// page's origin and random bytes, the canvas read back as a picture, and the
-// share step. Whatever finishes on the browser's time (an answer, a probe)
-// is queued here and taken by the game in its next frame.
+// fetch, a guard on the making of message connections, the network as the
+// browser sees it and probes of an address, the page's origin and random
+// bytes, the canvas read back as a picture, and the share step. Whatever
+// finishes on the browser's time (an answer, a probe) is queued here and
+// taken by the game in its next frame.
 mergeInto(LibraryManager.library, {
   $LudoNet__postset: 'LudoNet.watch();',
   $LudoNet: {
@@ -149,6 +150,18 @@ mergeInto(LibraryManager.library, {
     clearTimeout(out.timer);
     delete LudoNet.requests[id];
     if (out.controller) out.controller.abort();
+  },
+
+  // The browser's WebSocket through emscripten's own (websocket.h), which lets
+  // the constructor's exceptions run on through the game: refused here, 0.
+  ludo_web_socket_new__deps: ['emscripten_websocket_new'],
+  ludo_web_socket_new: function (attributes) {
+    try {
+      return _emscripten_websocket_new(attributes);
+    } catch (e) {
+      console.warn('ludo: the browser will not open this connection: ' + e.message);
+      return 0;
+    }
   },
 
   // 0 offline, 1 on a cellular network, 2 on any other (the browser names the kind on some phones only).
