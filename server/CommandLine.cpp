@@ -20,6 +20,14 @@ std::optional<boost::asio::ip::tcp::endpoint> readEndpoint(const std::string& te
     return boost::asio::ip::tcp::endpoint(address, static_cast<unsigned short>(number));
 }
 
+// A whole number lo..hi, digits only.
+std::optional<int> readCount(const std::string& text, int lo, int hi) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int n = std::stoi(text);
+    if (n < lo || n > hi) return std::nullopt;
+    return n;
+}
+
 CommandLine refuse(std::string why) {
     CommandLine c;
     c.action = CommandLine::Action::Refuse;
@@ -30,10 +38,16 @@ CommandLine refuse(std::string why) {
 }  // namespace
 
 std::string CommandLine::usage() {
-    return "Usage: ludo-server [--listen ADDR:PORT] [--web DIR]\n"
-           "The game's web server: its registration and configuration requests, and the browser page's files.\n"
+    return "Usage: ludo-server [--listen ADDR:PORT] [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
+           "                   [--turn-seconds N] [--away-seconds N]\n"
+           "The game's web server: its registration and configuration requests, the browser page's files,\n"
+           "and online matches over a WebSocket at /play.\n"
            "  --listen ADDR:PORT  the address to listen on (default 127.0.0.1:8080; port 0: any free port)\n"
            "  --web DIR           serve the browser page from DIR (tools/build-web.sh makes it in build/web)\n"
+           "  --tls-cert FILE     with --tls-key: serve HTTPS and wss:// instead, with this PEM certificate chain\n"
+           "  --tls-key FILE      the certificate's PEM private key\n"
+           "  --turn-seconds N    seconds a player has to roll and to pick a piece (default 15; 1-3600)\n"
+           "  --away-seconds N    seconds a dropped player may take to come back (default 60; 1-86400)\n"
            "  --help              this text\n"
            "  --version           the server's version\n";
 }
@@ -44,12 +58,18 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--help") c.action = Action::Help;
         else if (a == "--version") c.action = Action::Version;
-        else if (a == "--listen" || a == "--web") {
+        else if (a == "--listen" || a == "--web" || a == "--tls-cert" || a == "--tls-key" || a == "--turn-seconds" ||
+                 a == "--away-seconds") {
             if (i + 1 >= args.size()) return refuse(a + " needs a value");
             const std::string& value = args[++i];
-            if (a == "--web") {
-                if (value.empty()) return refuse("--web needs a folder");
-                c.webDir = value;
+            if (a == "--web" || a == "--tls-cert" || a == "--tls-key") {
+                if (value.empty()) return refuse(a + (a == "--web" ? " needs a folder" : " needs a file"));
+                (a == "--web" ? c.webDir : a == "--tls-cert" ? c.tlsCertificate : c.tlsKey) = value;
+            } else if (a == "--turn-seconds" || a == "--away-seconds") {
+                const bool turn = a == "--turn-seconds";
+                const auto n = readCount(value, 1, turn ? 3600 : 86400);
+                if (!n) return refuse(a + " takes whole seconds, " + (turn ? "1-3600" : "1-86400") + ", not '" + value + "'");
+                (turn ? c.turnSeconds : c.awaySeconds) = *n;
             } else if (auto endpoint = readEndpoint(value)) {
                 c.listen = *endpoint;
             } else {
@@ -59,6 +79,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             return refuse("unknown option '" + a + "' (see --help)");
         }
     }
+    if (c.action == Action::Serve && c.tlsCertificate.has_value() != c.tlsKey.has_value())
+        return refuse("--tls-cert and --tls-key go together");
     return c;
 }
 

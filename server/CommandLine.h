@@ -21,6 +21,10 @@ public:
     Action action = Action::Serve;
     boost::asio::ip::tcp::endpoint listen{boost::asio::ip::make_address("127.0.0.1"), 8080};
     std::optional<std::filesystem::path> webDir;
+    // Both or neither: HTTPS and wss:// on the listen address.
+    std::optional<std::filesystem::path> tlsCertificate, tlsKey;
+    int turnSeconds = 15;   // to roll, and to pick a piece
+    int awaySeconds = 60;   // a dropped player may come back within it
     std::string error;
 };
 

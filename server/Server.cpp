@@ -1,36 +1,66 @@
 #include "Server.h"
 
-#include <boost/asio/strand.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <openssl/ssl.h>
+
+#include <type_traits>
+
+#include "PlaySession.h"
 
 namespace ludo::server {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
 
 constexpr std::uint64_t kBodyLimit = 4 * 1024;
 constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+constexpr std::string_view kPlayPath = "/play";
 
-// One client's connection: requests read one at a time, each answered before the next.
-class Connection : public std::enable_shared_from_this<Connection> {
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// One client's connection: requests read one at a time, each answered before
+// the next, until one asks to become the WebSocket of /play. `Stream` is a
+// plain TCP stream or a TLS stream over one: nothing else differs.
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
-    Connection(tcp::socket socket, std::shared_ptr<RequestHandler> handler, const ServerSettings& settings)
-        : stream_(std::move(socket)), handler_(std::move(handler)), readTimeout_(settings.readTimeout),
-          writeTimeout_(settings.writeTimeout) {}
+    HttpConnection(Stream stream, std::shared_ptr<RequestHandler> handler, std::shared_ptr<RoomDirectory> rooms,
+                   const ServerSettings& settings)
+        : stream_(std::move(stream)), handler_(std::move(handler)), rooms_(std::move(rooms)), tls_(settings.tls),
+          readTimeout_(settings.readTimeout), writeTimeout_(settings.writeTimeout) {}
 
-    void start() { read(); }
+    void start() {
+        if constexpr (kTls) {
+            lowest().expires_after(readTimeout_);
+            stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+                if (ec) return self->close();
+                self->read();
+            });
+        } else {
+            read();
+        }
+    }
 
 private:
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+
     void read() {
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
         parser_->header_limit(kHeaderLimit);
-        stream_.expires_after(readTimeout_);
+        lowest().expires_after(readTimeout_);
         http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec) {
@@ -43,6 +73,12 @@ private:
             ec == asio::error::connection_reset)
             return close();
         if (ec) return refuse(http::status::bad_request, "bad request\n");
+        const std::string_view target = parser_->get().target();
+        if (beast::websocket::is_upgrade(parser_->get()) && target.substr(0, target.find('?')) == kPlayPath) {
+            // The session takes the stream over; this connection ends here.
+            lowest().expires_never();
+            return startPlay(std::move(stream_), parser_->release(), rooms_, tls_);
+        }
         answer_ = handler_->handle(parser_->get());
         write();
     }
@@ -54,10 +90,10 @@ private:
     }
 
     void write() {
-        stream_.expires_after(writeTimeout_);
+        lowest().expires_after(writeTimeout_);
         std::visit(
             [this](auto& res) {
-                http::async_write(stream_, res, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                http::async_write(stream_, res, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                     self->onWrite(ec);
                 });
             },
@@ -69,21 +105,28 @@ private:
         const bool keepAlive = std::visit([](auto& res) { return res.keep_alive(); }, answer_);
         answer_ = RequestHandler::TextResponse{};
         if (keepAlive) return read();
-        beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        close();
+        if constexpr (kTls) {
+            lowest().expires_after(readTimeout_);
+            stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->close(); });
+        } else {
+            beast::error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            close();
+        }
     }
 
     void close() {
         beast::error_code ignored;
-        stream_.socket().close(ignored);
+        lowest().socket().close(ignored);
     }
 
-    beast::tcp_stream stream_;
+    Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     RequestHandler::Response answer_;
     std::shared_ptr<RequestHandler> handler_;
+    std::shared_ptr<RoomDirectory> rooms_;
+    std::shared_ptr<ssl::context> tls_;
     std::chrono::milliseconds readTimeout_;
     std::chrono::milliseconds writeTimeout_;
 };
@@ -92,12 +135,39 @@ private:
 
 Server::Server(asio::io_context& io, const ServerSettings& settings)
     : io_(io), acceptor_(io), settings_(settings),
-      handler_(std::make_shared<RequestHandler>(settings.version, settings.webDir, settings.maxRegistrations)) {
+      handler_(std::make_shared<RequestHandler>(settings.version, settings.webDir, settings.maxRegistrations)),
+      rooms_(std::make_shared<RoomDirectory>(settings.rooms)), ticker_(io) {
     acceptor_.open(settings.listen.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(settings.listen);
     acceptor_.listen(asio::socket_base::max_listen_connections);
     accept();
+    tick();
+}
+
+std::shared_ptr<ssl::context> Server::tls(const std::filesystem::path& certificate, const std::filesystem::path& key,
+                                          std::string& error) {
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+    context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    beast::error_code ec;
+    context->use_certificate_chain_file(certificate.string(), ec);
+    if (ec) {
+        error = "cannot read a PEM certificate chain from " + certificate.string();
+        return nullptr;
+    }
+    context->use_private_key_file(key.string(), ssl::context::pem, ec);
+    if (ec) {
+        error = "cannot use " + key.string() + " as the certificate's PEM private key";
+        return nullptr;
+    }
+    if (SSL_CTX_check_private_key(context->native_handle()) != 1) {
+        error = "the key " + key.string() + " is not the certificate's";
+        return nullptr;
+    }
+    // An idle connection gives its TLS buffers back: thousands of them wait between turns.
+    SSL_CTX_set_mode(context->native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    return context;
 }
 
 Server::~Server() { stop(); }
@@ -107,14 +177,30 @@ tcp::endpoint Server::endpoint() const { return acceptor_.local_endpoint(); }
 void Server::stop() {
     beast::error_code ignored;
     acceptor_.close(ignored);
+    ticker_.cancel();
 }
 
 void Server::accept() {
     acceptor_.async_accept(io_, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;  // stopped
         // Any other failure (out of descriptors, say) loses one client, not the server.
-        if (!ec) std::make_shared<Connection>(std::move(socket), handler_, settings_)->start();
+        if (!ec && settings_.tls)
+            std::make_shared<HttpConnection<TlsStream>>(TlsStream(std::move(socket), *settings_.tls), handler_, rooms_, settings_)
+                ->start();
+        else if (!ec)
+            std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), handler_, rooms_, settings_)
+                ->start();
         if (acceptor_.is_open()) accept();
+    });
+}
+
+void Server::tick() {
+    // One timer for every room: each tick visits only the rooms with something due.
+    ticker_.expires_after(settings_.tick);
+    ticker_.async_wait([this](beast::error_code ec) {
+        if (ec) return;  // stopped
+        rooms_->tick(Clock::now());
+        tick();
     });
 }
 

@@ -36,6 +36,16 @@ int main(int argc, char** argv) {
     settings.listen = line.listen;
     settings.webDir = line.webDir;
     settings.version = LUDO_SERVER_VERSION;
+    settings.rooms.room.turn = std::chrono::seconds(line.turnSeconds);
+    settings.rooms.room.away = std::chrono::seconds(line.awaySeconds);
+    if (line.tlsCertificate) {
+        std::string error;
+        settings.tls = ludo::server::Server::tls(*line.tlsCertificate, *line.tlsKey, error);
+        if (!settings.tls) {
+            std::cerr << "ludo-server: " << error << "\n";
+            return 2;
+        }
+    }
     try {
         ludo::server::Server server(io, settings);
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -46,7 +56,8 @@ int main(int argc, char** argv) {
         });
         const auto at = server.endpoint();
         // One flushed line, so that a script or a test can read the real port.
-        std::cout << "ludo-server: listening on " << at.address().to_string() << ":" << at.port() << std::endl;
+        std::cout << "ludo-server: listening on " << at.address().to_string() << ":" << at.port()
+                  << (settings.tls ? " (https, wss)" : " (http, ws)") << std::endl;
         io.run();
     } catch (const std::exception& e) {
         std::cerr << "ludo-server: " << e.what() << "\n";
