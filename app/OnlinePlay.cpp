@@ -35,7 +35,7 @@ int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
     else online.join(rt, std::stoi(o.room), o.name);
     rt.loadScreenNow("LudoBoard");
     rt::Random choice(o.seed ^ 0x0411e);
-    bool toldRoom = false;
+    bool toldRoom = false, started = false;
     const double start = rt.clock().unscaledTime();
     for (;;) {
         const double dt = rt::Clock::kStep;
@@ -43,6 +43,17 @@ int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
         rt.frame(dt);
         rt.endFrame();
         backend.waitForEvents(dt / o.pace);
+        // A private room's creator starts the match once every seat is taken.
+        if (!started && online.isCreator() && online.stage() == OnlineSession::Stage::Lobby &&
+            int(online.players().size()) >= o.seats)
+            if (rt::Object* start = rt.find("OnlineNotice/Start"); start && start->activeInHierarchy()) {
+                const rt::Rect r = start->worldRect();
+                const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+                if (rt.tapReaches(*start, at)) {
+                    rt.input().queueTap(at);
+                    started = true;
+                }
+            }
         if (!toldRoom && !online.code().empty()) {
             toldRoom = true;
             print({{"room", online.code()}, {"seat", online.seat()}});

@@ -8,23 +8,25 @@ usage: online_match.py LUDO LUDO_SERVER
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import time
 
 LUDO, SERVER = sys.argv[1], sys.argv[2]
-PACE = "8"          # the game's clock runs eight times as fast as the server's
+PACE = "16"         # the game's clock runs sixteen times as fast as the server's
 LIMIT = 300         # seconds any one match may take
 
 
 def start_server():
     server = subprocess.Popen([SERVER, "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE, text=True)
     line = server.stdout.readline()
-    if "listening on" not in line:
+    found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
+    if not found:
         server.kill()
         sys.exit(f"ludo-server did not say where it listens: {line!r}")
-    return server, line.rsplit(":", 1)[1].strip()
+    return server, found.group(1)
 
 
 def player(port, room, name, seats, home):
