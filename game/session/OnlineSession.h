@@ -11,12 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "online/Protocol.h"
 #include "rules/MatchState.h"
 
 namespace rt {
 class Runtime;
 class SocketConnection;
 }  // namespace rt
+
 
 class OnlineSession {
 public:
@@ -111,8 +113,9 @@ private:
     void send(const std::string& text);
     void fail(std::string why);
     void handle(const std::string& text);
-    void handleEvent(const std::string& type, const void* json);
-    void readSnapshot(const void* json);
+    // A numbered event of the room, in order or asking for a snapshot.
+    void numbered(int n, const online::ServerEvent& event);
+    void readSnapshot(const online::RoomView& room);
     void verify(const Event& over);
 
     std::shared_ptr<rt::SocketConnection> connection_;

@@ -11,6 +11,7 @@
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "online/Protocol.h"
 #include "rules/FairDice.h"
 #include "rules/MatchText.h"
 #include "rules/Rules.h"
@@ -21,6 +22,8 @@
 namespace {
 
 using nlohmann::json;
+namespace ev = online::ev;
+using online::toText;
 
 // A room's server in miniature: it plays the match on the rules from a seed,
 // seat `mine` by the game's requests and the others by their first choice,
@@ -32,58 +35,64 @@ public:
         state_ = rules::newMatch(false, seats, rules::diceFromSeed(seed_));
     }
     // The events that open the match, up to the first turn.
-    std::vector<json> start() {
-        std::vector<json> out;
-        json colours = json::array(), names = json::array(), order = json::array();
-        const char* kColours[] = {"RED", "GREEN", "YELLOW", "BLUE"};
+    std::vector<std::string> start() {
+        std::vector<std::string> out;
+        ev::Start e;
+        e.n = ++n_;
+        e.seats = seats_;
+        const online::Colour kColours[] = {online::Colour::Red, online::Colour::Green, online::Colour::Yellow, online::Colour::Blue};
         for (int t = 0; t < seats_; ++t) {
-            colours.push_back(kColours[t]);
-            names.push_back(t == mine_ ? "Ann" : "Rival " + std::to_string(t));
-            order.push_back(rules::seatOfTurn(seats_, t));
+            e.colours.push_back(kColours[t]);
+            e.names.push_back(t == mine_ ? "Ann" : "Rival " + std::to_string(t));
+            e.order.push_back(rules::seatOfTurn(seats_, t));
         }
-        out.push_back({{"t", "start"}, {"n", ++n_}, {"seats", seats_}, {"order", order}, {"colours", colours}, {"names", names},
-                       {"rules", rules::kRulesVersion}, {"commit", rules::commitmentOf(seed_)}});
+        e.rules = rules::kRulesVersion;
+        e.commit = rules::commitmentOf(seed_);
+        out.push_back(toText(e));
         nextTurn(out);
         return out;
     }
-    // The events that answer one message of the game's.
-    std::vector<json> answer(const json& m) {
-        std::vector<json> out;
-        const std::string t = m.value("t", "");
-        if (t == "roll") {
-            if (state_.turn != mine_ || phase_ != "roll") refused.push_back(m.dump());
+    // The events that answer one message of the game's, which must be one the protocol knows.
+    std::vector<std::string> answer(const std::string& text) {
+        std::vector<std::string> out;
+        const auto parsed = online::parseClientMessage(text);
+        const auto* m = std::get_if<online::ClientMessage>(&parsed);
+        if (!m) {
+            refused.push_back(text);
+            return out;
+        }
+        if (std::holds_alternative<online::msg::Roll>(*m)) {
+            if (state_.turn != mine_ || phase_ != "roll") refused.push_back(text);
             else roll(out);
-        } else if (t == "move") {
-            const int piece = m.value("piece", -1);
+        } else if (const auto* mv = std::get_if<online::msg::Move>(m)) {
             bool offered = false;
-            for (int i = 0; i < candidates_.count; ++i) offered = offered || candidates_.piece[size_t(i)] == piece;
-            if (state_.turn != mine_ || phase_ != "move" || !offered) refused.push_back(m.dump());
-            else move(out, piece);
+            for (int i = 0; i < candidates_.count; ++i) offered = offered || candidates_.piece[size_t(i)] == mv->piece;
+            if (state_.turn != mine_ || phase_ != "move" || !offered) refused.push_back(text);
+            else move(out, mv->piece);
         }
         return out;
     }
     bool over() const { return state_.over; }
-    json emote(int seat, const char* e) { return {{"t", "emote"}, {"n", ++n_}, {"seat", seat}, {"e", e}}; }
+    std::string emote(int seat, online::Emote e) { return toText(ev::Emote{++n_, seat, e}); }
     std::string history;
     std::vector<std::string> refused;  // requests out of turn or of a piece not offered
     int movesAsked = 0;
     bool tamper = false;  // the over event's history says another value for the first roll
 
 private:
-    void nextTurn(std::vector<json>& out) {
+    void nextTurn(std::vector<std::string>& out) {
         if (!rules::prepareTurn(state_)) return;
         phase_ = "roll";
-        out.push_back({{"t", "turn"}, {"n", ++n_}, {"seat", state_.turn}, {"ms", 15000}});
+        out.push_back(toText(ev::Turn{++n_, state_.turn, 15000}));
         if (state_.turn != mine_) roll(out);
     }
-    void roll(std::vector<json>& out) {
+    void roll(std::vector<std::string>& out) {
         const int turn = state_.turn;
         candidates_ = rules::movablePieces(state_, turn, state_.value);
-        json pieces = json::array();
+        std::vector<int> pieces;
         for (int i = 0; i < candidates_.count; ++i) pieces.push_back(candidates_.piece[size_t(i)]);
         const bool choice = candidates_.count >= 2 && rules::automaticPiece(state_, turn, candidates_) < 0;
-        out.push_back({{"t", "rolled"}, {"n", ++n_}, {"seat", turn}, {"value", state_.value}, {"pieces", pieces},
-                       {"ms", choice && turn == mine_ ? 15000 : 0}});
+        out.push_back(toText(ev::Rolled{++n_, turn, state_.value, pieces, choice && turn == mine_ ? 15000 : 0}));
         if (choice && turn == mine_) {
             phase_ = "move";
             return;
@@ -93,21 +102,28 @@ private:
                                                      : rules::automaticPiece(state_, turn, candidates_);
         move(out, candidates_.count == 1 ? candidates_.piece[0] : automatic);
     }
-    void move(std::vector<json>& out, int piece) {
+    void move(std::vector<std::string>& out, int piece) {
         if (state_.turn == mine_ && phase_ == "move") ++movesAsked;
         const int turn = state_.turn, value = state_.value;
         const rules::Move mv = piece < 0 ? rules::Move{} : rules::moveOf(state_, piece);
         const int from = piece < 0 ? -1 : rules::squareOf(state_, {int8_t(rules::seatOfTurn(seats_, turn)), int8_t(piece)});
         const rules::Outcome o = rules::play(state_, mv);
         rules::appendTurn(history, value, piece);
-        out.push_back({{"t", "moved"}, {"n", ++n_}, {"seat", turn}, {"piece", piece}, {"from", from}, {"to", o.to},
-                       {"captured", nullptr}, {"finished", o.finished}, {"again", o.again}, {"by", "player"}});
+        ev::Moved m;
+        m.n = ++n_;
+        m.seat = turn;
+        m.piece = piece;
+        m.from = from;
+        m.to = piece < 0 ? -1 : int(o.to);
+        m.finished = o.finished;
+        m.again = o.again;
+        out.push_back(toText(m));
         if (!state_.over) return nextTurn(out);
-        json ranking = json::array();
+        std::vector<int> ranking;
         for (int r = 0; r < state_.ranked; ++r) ranking.push_back(state_.ranking[size_t(r)]);
         std::string told = history;
         if (tamper) told[0] = told[0] == '1' ? '2' : '1';
-        out.push_back({{"t", "over"}, {"n", ++n_}, {"ranking", ranking}, {"seed", rules::seedHex(seed_)}, {"history", told}});
+        out.push_back(toText(ev::Over{++n_, ranking, rules::seedHex(seed_), told}));
     }
 
     int seats_, mine_, n_ = 1;  // the welcome's lobby came first
@@ -139,13 +155,16 @@ protected:
         game.stepFrames(2);
         return c;
     }
+    static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
     void welcome(ludo::testing::SocketStandIn::Connection& c, int seats, int players) {
-        c.push(json{{"t", "welcome"}, {"v", 1}, {"at", 0}, {"seat", 0}, {"token", std::string(32, 'a')}, {"code", "12345"},
-                    {"public", false}, {"snapshot", {{"stage", "lobby"}, {"seats", seats}}}}
-                   .dump());
-        json list = json::array();
-        for (int p = 0; p < players; ++p) list.push_back({{"seat", p}, {"name", p == 0 ? "Ann" : "Bob"}, {"ready", false}});
-        c.push(json{{"t", "lobby"}, {"n", 1}, {"seats", seats}, {"creator", 0}, {"players", list}}.dump());
+        ev::Welcome w;
+        w.token = kToken;
+        w.code = "12345";
+        w.snapshot.seats = seats;
+        c.push(toText(w));
+        ev::Lobby lobby{1, seats, 0, {}};
+        for (int p = 0; p < players; ++p) lobby.players.push_back({p, p == 0 ? "Ann" : "Bob " + std::to_string(p), false});
+        c.push(toText(lobby));
         game.stepFrames(2);
     }
     // Taps for the player as a finger would: the die when it waits, else a marked piece.
@@ -163,12 +182,12 @@ protected:
     }
     // Runs the match against `server` until it is over on the screen.
     bool play(ScriptedServer& server, ludo::testing::SocketStandIn::Connection& c) {
-        for (const json& e : server.start()) c.push(e.dump());
+        for (const std::string& e : server.start()) c.push(e);
         for (int frame = 0; frame < 60 * 60 * 60; ++frame) {
             actForPlayer();
             game.stepFrames(1);
             for (const std::string& sent : c.takeSent())
-                for (const json& e : server.answer(json::parse(sent))) c.push(e.dump());
+                for (const std::string& e : server.answer(sent)) c.push(e);
             if (gc().gameOver()) return true;
         }
         ADD_FAILURE() << "stage " << int(OnlineSession::get().stage()) << " after " << server.history.size() / 2 << " turns";
@@ -184,9 +203,7 @@ TEST_F(OnlineMatchTest, TheRoomsPanelShowsTheRoomUntilTheMatchStarts) {
     EXPECT_EQ(panelText("Title"), "Room 12345");
     EXPECT_EQ(panelText("Text"), "Waiting for players: 1 of 4\nAnn");
     EXPECT_FALSE(game.get("OnlineNotice/Start").activeSelf()) << "no match of one";
-    c.push(json{{"t", "lobby"}, {"n", 2}, {"seats", 4}, {"creator", 0},
-                {"players", {{{"seat", 0}, {"name", "Ann"}}, {{"seat", 1}, {"name", "Bob"}, {"ready", true}}}}}
-               .dump());
+    c.push(toText(ev::Lobby{2, 4, 0, {{0, "Ann", false}, {1, "Bob", true}}}));
     game.stepFrames(2);
     EXPECT_EQ(panelText("Text"), "Waiting for players: 2 of 4\nAnn\nBob (ready)");
     ASSERT_TRUE(game.click("OnlineNotice/Start"));
@@ -231,7 +248,7 @@ TEST_F(OnlineMatchTest, TheSeatToMovesRingRunsDownItsTime) {
     auto& c = openRoom(2);
     welcome(c, 2, 2);
     ScriptedServer server(2, 0);
-    for (const json& e : server.start()) c.push(e.dump());
+    for (const std::string& e : server.start()) c.push(e);
     game.stepFrames(2);
     rt::Object& ring = game.get("Hud/BGHud1/Timer");
     const auto shown = [&] { return ring.activeInHierarchy() ? ring.get<rt::Image>()->picture.id : std::string("none"); };
@@ -247,7 +264,7 @@ TEST_F(OnlineMatchTest, EmotesGoToTheRoomAndShowOverTheSeat) {
     auto& c = openRoom(2);
     welcome(c, 2, 2);
     ScriptedServer server(2, 0);
-    for (const json& e : server.start()) c.push(e.dump());
+    for (const std::string& e : server.start()) c.push(e);
     game.stepFrames(2);
     ASSERT_TRUE(game.click("Emotes/Emote_gg"));
     ASSERT_TRUE(game.click("Emotes/Emote_wow"));  // too soon after the first: not sent
@@ -256,7 +273,7 @@ TEST_F(OnlineMatchTest, EmotesGoToTheRoomAndShowOverTheSeat) {
     for (const std::string& m : c.sent) said += json::parse(m)["t"] == "emote";
     EXPECT_EQ(said, 1);
     EXPECT_EQ(json::parse(c.sent.back()), json({{"t", "emote"}, {"e", "gg"}}));
-    c.push(server.emote(1, "hurry").dump());
+    c.push(server.emote(1, online::Emote::Hurry));
     game.stepFrames(2);
     rt::Object& bubble = game.get("Hud/BGHud3/Emote");
     EXPECT_TRUE(bubble.activeSelf());
@@ -267,7 +284,7 @@ TEST_F(OnlineMatchTest, EmotesGoToTheRoomAndShowOverTheSeat) {
 
 TEST_F(OnlineMatchTest, TheServersRefusalOfTheRoomIsSaidOnThePanel) {
     auto& c = openRoom(2);
-    c.push(R"({"t":"rejected","at":0,"of":"join","why":"no-such-room"})");
+    c.push(toText(ev::Rejected{0, "join", online::Why::NoSuchRoom}));
     game.stepFrames(2);
     EXPECT_EQ(panelText("Text"), "No room has that code.");
     ASSERT_TRUE(game.click("OnlineNotice/Menu"));
@@ -279,7 +296,7 @@ TEST_F(OnlineMatchTest, ThePauseButtonOnlyOffersLeaving) {
     auto& c = openRoom(2);
     welcome(c, 2, 2);
     ScriptedServer server(2, 0);
-    for (const json& e : server.start()) c.push(e.dump());
+    for (const std::string& e : server.start()) c.push(e);
     game.stepSeconds(1);
     ASSERT_TRUE(game.tap("PauseButton"));
     game.stepSeconds(0.6);
@@ -296,7 +313,7 @@ TEST_F(OnlineMatchTest, ADroppedConnectionIsMadeAgainWithTheSeatsToken) {
     auto& c = openRoom(2);
     welcome(c, 2, 2);
     ScriptedServer server(2, 0);
-    for (const json& e : server.start()) c.push(e.dump());
+    for (const std::string& e : server.start()) c.push(e);
     game.stepSeconds(2);
     c.end("connection reset");
     game.stepSeconds(0.5);
@@ -309,18 +326,27 @@ TEST_F(OnlineMatchTest, ADroppedConnectionIsMadeAgainWithTheSeatsToken) {
     game.stepFrames(2);
     const json resume = json::parse(again.sent.at(0));
     EXPECT_EQ(resume["t"], "resume");
-    EXPECT_EQ(resume["token"], std::string(32, 'a'));
+    EXPECT_EQ(resume["token"], kToken);
     // The room as it stands: a piece of the player's out, the player to roll.
     rules::MatchState m = rules::newMatch(false, 2, {});
     m.seat[0].pieces[2] = {5, true, 7};
     m.arrivals = 7;
     m.turn = 0;
-    again.push(json{{"t", "welcome"}, {"v", 1}, {"at", 9}, {"seat", 0}, {"token", std::string(32, 'a')}, {"code", "12345"},
-                    {"snapshot",
-                     {{"stage", "play"}, {"seats", 2}, {"colours", {"RED", "YELLOW"}}, {"match", rules::toText(m)},
-                      {"phase", "roll"}, {"ms", 15000}, {"history", "6-"},
-                      {"players", {{{"seat", 0}, {"name", "Ann"}}, {{"seat", 1}, {"name", "Bob"}, {"here", false}}}}}}}
-                   .dump());
+    ev::Welcome back;
+    back.at = 9;
+    back.token = kToken;
+    back.code = "12345";
+    online::RoomView& room = back.snapshot;
+    room.stage = online::Stage::Play;
+    room.seats = 2;
+    room.players = {{0, "Ann", false, true, false}, {1, "Bob", false, false, false}};
+    room.colours = {online::Colour::Red, online::Colour::Yellow};
+    room.order = {1, 3};
+    room.match = rules::toText(m);
+    room.phase = online::Phase::Roll;
+    room.ms = 15000;
+    room.history = "6-";
+    again.push(toText(back));
     game.stepSeconds(0.5);
     EXPECT_FALSE(game.find("OnlineNotice")->activeSelf()) << panelText("Text");
     EXPECT_EQ(gc().getPlayer(2, gc().playerColor[0])->score, 5);

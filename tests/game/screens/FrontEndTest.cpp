@@ -14,6 +14,7 @@
 #include "screens/IntroController.h"
 #include "services/net/InternetChecker.h"
 #include "session/GameObj.h"
+#include "online/Protocol.h"
 #include "session/OnlineSession.h"
 
 namespace {
@@ -638,8 +639,11 @@ TEST(RoomCodeTest, TheCreatePanelShowsTheServersCode) {
     ASSERT_EQ(c.sent.size(), 1u);
     EXPECT_NE(c.sent[0].find(R"("seats":3)"), std::string::npos) << c.sent[0];
     EXPECT_NE(c.sent[0].find(R"("t":"create")"), std::string::npos) << c.sent[0];
-    c.push(R"({"t":"welcome","v":1,"at":0,"seat":0,"token":"0123456789abcdef0123456789abcdef","code":"54321","public":false,)"
-           R"("snapshot":{"stage":"lobby","seats":3}})");
+    online::ev::Welcome welcome;
+    welcome.token = "0123456789abcdef0123456789abcdef";
+    welcome.code = "54321";
+    welcome.snapshot.seats = 3;
+    c.push(online::toText(welcome));
     game.stepFrames(2);
     EXPECT_EQ(text(), "Your room code is : 54321.\n Invite your friends to play.");
     EXPECT_EQ(GameObj::roodCode, 54321);
