@@ -6,7 +6,7 @@
 
 #include "Autoplay.h"
 #include "core/Runtime.h"
-#include "headless/HeadlessBackend.h"
+#include "platform/Backend.h"
 #include "match/GameController.h"
 #include "session/GameObj.h"
 #include "session/OnlineSession.h"
@@ -22,7 +22,7 @@ void print(const nlohmann::json& j) {
 
 }  // namespace
 
-int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
+int run(rt::Runtime& rt, rt::Backend& backend, const Options& o) {
     OnlineSession& online = OnlineSession::get();
     GameObj::isOnline = true;
     GameObj::isWorldWide = o.room == "quick";
@@ -36,13 +36,15 @@ int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
     rt.loadScreenNow("LudoBoard");
     rt::Random choice(o.seed ^ 0x0411e);
     bool toldRoom = false, started = false;
-    const double start = rt.clock().unscaledTime();
+    const double start = rt.clock().unscaledTime(), realStart = backend.now();
     for (;;) {
         const double dt = rt::Clock::kStep;
         if (GameObj::isLocal) autoplay::actForHumans(rt, choice);
         rt.frame(dt);
         rt.endFrame();
-        backend.waitForEvents(dt / o.pace);
+        // The game's clock keeps to the wall clock's at `pace`: the server's deadlines are real seconds.
+        for (double wait; (wait = realStart + rt.clock().unscaledTime() / o.pace - backend.now()) > 0;)
+            backend.waitForEvents(wait);
         // A private room's creator starts the match once every seat is taken.
         if (!started && online.isCreator() && online.stage() == OnlineSession::Stage::Lobby &&
             int(online.players().size()) >= o.seats)
@@ -59,7 +61,19 @@ int run(rt::Runtime& rt, rt::HeadlessBackend& backend, const Options& o) {
             print({{"room", online.code()}, {"seat", online.seat()}});
         }
         GameController* gc = GameController::_instance;
+        if (o.stopAfter > 0 && rt.clock().time() >= o.stopAfter) {
+            print({{"online", "picture"}, {"room", online.code()}, {"turns", online.history().size() / 2}});
+            return o.picture && o.picture() ? 0 : 1;
+        }
         if (gc && gc->gameOver()) {
+            if (o.stopAfter > 0) {
+                // A picture of the end: the result panel once it has popped in.
+                for (int i = 0; i < 90; ++i) {
+                    rt.frame(dt);
+                    rt.endFrame();
+                }
+                return o.picture && o.picture() ? 0 : 1;
+            }
             nlohmann::json ranking = nlohmann::json::array();
             for (const GameObj::player& p : gc->winnerList) ranking.push_back(p.Name);
             const bool verified = online.diceCheck() == "dice verified";

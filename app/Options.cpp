@@ -131,7 +131,8 @@ const std::string& usageText() {
            "  --online ROOM           with --headless: play one online match on the game server, tapping as\n"
            "                          a player would: ROOM is create (a private room of --seats, whose code\n"
            "                          is printed), quick (a public room of --seats) or a room's code; prints\n"
-           "                          one JSON line at the end, and exits 0 when the dice verified\n"
+           "                          one JSON line at the end, and exits 0 when the dice verified; with\n"
+           "                          --screenshot and --step, a picture after --step game seconds or at the end\n"
            "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -291,8 +292,8 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
         return std::nullopt;
     }
-    if (!o.online.empty() && (!o.headless || o.autoplay || !o.screenshot.empty() || o.simulate)) {
-        error = "--online goes with --headless, without --autoplay or --screenshot";
+    if (!o.online.empty() && (!o.headless || o.autoplay || o.simulate || (!o.screenshot.empty() && o.step <= 0))) {
+        error = "--online goes with --headless, without --autoplay; with --screenshot it needs --step";
         return std::nullopt;
     }
     if ((o.resume || (o.pace > 0 && o.online.empty())) && (!o.autoplay || !o.screenshot.empty() || o.session || o.matches != 1)) {

@@ -152,21 +152,47 @@ int runAutoplay(const AppOptions& o) {
 }
 
 int runOnline(const AppOptions& o) {
-    rt::HeadlessBackend backend(true, o.dataFolder);
+    std::unique_ptr<rt::Backend> backend;
+#if LUDO_WITH_SDL
+    rt::sdl::SdlBackend* window = nullptr;
+    if (!o.screenshot.empty()) {
+        rt::sdl::BackendOptions bo;
+        bo.offscreen = true;
+        bo.width = o.width;
+        bo.height = o.height;
+        auto sdl = rt::sdl::createBackend(bo);
+        if (!sdl) return 1;
+        window = sdl.get();
+        backend = std::move(sdl);
+    }
+#endif
+    if (!backend) {
+        if (!o.screenshot.empty()) {
+            std::fprintf(stderr, "ludo: this build has no window back end to take a picture with\n");
+            return 1;
+        }
+        backend = std::make_unique<rt::HeadlessBackend>(true, o.dataFolder);
+    }
     rt::Log providerLog;
     Providers providers(providerLog, true);
-    rt::Runtime runtime(providers.with(backend.services()), seedOf(o));
+    rt::Runtime runtime(providers.with(backend->services()), seedOf(o));
     runtime.log().setQuiet(true);
     providers.attach(runtime);
     scenes::startGame(runtime);
     online_play::Options po;
+#if LUDO_WITH_SDL
+    if (window) {
+        po.stopAfter = o.step;
+        po.picture = [&runtime, window, &o] { return window->screenshot(runtime, o.screenshot); };
+    }
+#endif
     po.room = o.online;
     po.seats = o.seats;
     if (!o.colour.empty()) po.colour = o.colour;
     if (!o.names.empty()) po.name = o.names[0];
     po.pace = o.pace > 0 ? o.pace : 1;
     po.seed = seedOf(o);
-    return online_play::run(runtime, backend, po);
+    return online_play::run(runtime, *backend, po);
 }
 
 int runSimulation(const AppOptions& o) {

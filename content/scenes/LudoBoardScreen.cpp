@@ -371,10 +371,10 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     buildPause(root, gc, router);
     buildRemovalList(root, gc, router);
     buildGameOver(root, gc, router);
-    buildOnlineNotice(root, gc, router);
     // The plain background over the board until the seats are laid out, so
-    // that no frame shows an uncoloured board.
+    // that no frame shows an uncoloured board; an online room's panel stands on it.
     gc.curtain = &image(root, "Curtain", "ui/background", rt::kReferenceSize * 0.5f, rt::kReferenceSize).object();
+    buildOnlineNotice(root, gc, router);
     buildRemovalPrompt(root, gc, router);
 }
 

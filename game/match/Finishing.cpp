@@ -117,7 +117,9 @@ void GameController::ShowGameOverScreen() {
             sounds->PlayWinSound();
         }
         if (diceCheck) diceCheck->setActive(GameObj::isOnline);
+        // An online match is not played again alone: Menu stands in the middle.
         if (rt::Object* replay = gameOverScreen->child("Replay")) replay->setActive(!GameObj::isOnline);
+        if (rt::Object* home = gameOverScreen->child("Home"); home && GameObj::isOnline) home->localPosition.x = 0;
         const size_t ranked = winnerList.size();
         for (size_t k = 0; k < 4; ++k) {
             rt::Object* row = list->child("Player" + std::to_string(k + 1));

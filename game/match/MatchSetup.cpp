@@ -1,4 +1,5 @@
 // Turning the session state into a laid-out board for the chosen mode.
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -54,8 +55,9 @@ void GameController::onScreenLoaded() {
         // taken out of a match that others play.
         if (pauseBtn) pauseBtn->setActive(true);
         if (removePlayerBtn) removePlayerBtn->setActive(false);
+        // The board is coloured once the server says who sits where; the
+        // curtain hides it until then.
         if (onlineNotice) onlineNotice->setActive(true);
-        if (curtain) curtain->setActive(false);
         return;
     }
     isComputer = GameObj::isComputerMode;
@@ -123,13 +125,17 @@ void GameController::startOnline(int seats, const std::vector<std::string>& colo
     onlineSeats_.clear();
     onlineSeat_ = mine;
     for (int t = 0; t < seats; ++t) onlineSeats_.emplace_back(names[size_t(t)], colours[size_t(t)]);
-    // The seats out of play show the colours that follow the first seat's, as
-    // against the computer; the seats in play show what the server gave them.
-    const int first = std::max(0, GameObj::GetColorIndex(colours.empty() ? std::string() : colours[0]));
+    // The seats in play show what the server gave them; the seats out of play
+    // the colours nobody plays, in order, so that no colour shows twice.
+    std::vector<int> unused;
+    for (int c = 0; c < 4; ++c)
+        if (std::find(colours.begin(), colours.end(), GameObj::COLORS[size_t(c)]) == colours.end()) unused.push_back(c);
+    size_t nextUnused = 0;
     for (int s = 0; s < 4; ++s) {
         const int t = turnOfSeat(s + 1);
-        int shown = rules::turnedColour(first, s);
+        int shown = nextUnused < unused.size() ? unused[nextUnused] : s;
         if (t >= 0 && t < seats) shown = std::max(0, GameObj::GetColorIndex(colours[size_t(t)]));
+        else ++nextUnused;
         colourSeat(s, shown);
         bgHubs[size_t(s)]->get<BGHudController>()->SetHudImage(shown);
         if (t < 0 || t >= seats) continue;
