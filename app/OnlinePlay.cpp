@@ -48,10 +48,10 @@ int run(rt::Runtime& rt, rt::Backend& backend, const Options& o) {
         // A private room's creator starts the match once every seat is taken.
         if (!started && online.isCreator() && online.stage() == OnlineSession::Stage::Lobby &&
             int(online.players().size()) >= o.seats)
-            if (rt::Object* start = rt.find("OnlineNotice/Start"); start && start->activeInHierarchy()) {
-                const rt::Rect r = start->worldRect();
+            if (rt::Object* button = rt.find("OnlineNotice/Start"); button && button->activeInHierarchy()) {
+                const rt::Rect r = button->worldRect();
                 const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
-                if (rt.tapReaches(*start, at)) {
+                if (rt.tapReaches(*button, at)) {
                     rt.input().queueTap(at);
                     started = true;
                 }
