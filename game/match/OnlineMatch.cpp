@@ -193,11 +193,11 @@ void OnlineMatch::applySnapshot(const OnlineSession::Snapshot& s) {
     gc.currentTurn = s.match.turn;
     gc.diceNum = s.match.value;
     GameObj::isLocal = gc.currentTurn == session().seat() && !mineComputer_;
-    rollSent_ = s.phase != "roll";
+    rollSent_ = s.phase != online::Phase::Roll;
     moveSent_ = false;
     gc.setDice();
     startTimer(gc.currentTurn, s.ms);
-    if (s.phase == "move") gc.movePlayerViaPlayer();
+    if (s.phase == online::Phase::Move) gc.movePlayerViaPlayer();
 }
 
 void OnlineMatch::showOver(const OnlineSession::Event& e) {

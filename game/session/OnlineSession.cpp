@@ -231,7 +231,7 @@ void OnlineSession::numbered(int n, const online::ServerEvent& event) {
                    [&](const ev::Away& a) {
                        e.kind = Event::Kind::Away;
                        e.seat = a.seat;
-                       e.why = online::nameOf(a.why);
+                       e.why = std::string(online::nameOf(a.why));
                        e.forGood = a.forGood;
                    },
                    [&](const ev::Back& b) {
@@ -241,7 +241,7 @@ void OnlineSession::numbered(int n, const online::ServerEvent& event) {
                    [&](const ev::Emote& em) {
                        e.kind = Event::Kind::Emote;
                        e.seat = em.seat;
-                       e.emote = online::nameOf(em.e);
+                       e.emote = std::string(online::nameOf(em.e));
                    },
                    [&](const ev::Over& o) {
                        e.kind = Event::Kind::Over;
@@ -278,7 +278,7 @@ void OnlineSession::readSnapshot(const online::RoomView& room) {
     s.seats = match->seats;
     s.order = room.order;
     s.commit = room.commit;
-    s.rules = rules::kRulesVersion;
+    s.rules = std::string(rules::kRulesVersion);  // (a move: GCC 12 at -O3 misreads a copy of the literal)
     for (online::Colour c : room.colours) s.colours.emplace_back(online::nameOf(c));
     s.names.assign(size_t(s.seats), std::string());
     for (const Player& p : players_)
@@ -287,7 +287,7 @@ void OnlineSession::readSnapshot(const online::RoomView& room) {
     start_ = std::move(s);
     Snapshot snap;
     snap.match = *match;
-    snap.phase = online::nameOf(room.phase);
+    snap.phase = room.phase;
     snap.pieces = room.pieces;
     snap.ms = room.ms;
     snap.history = room.history;

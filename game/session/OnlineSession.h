@@ -57,7 +57,7 @@ public:
     // The whole room as a reconnect or a resync finds it.
     struct Snapshot {
         rules::MatchState match;    // its dice state is not the match's
-        std::string phase;          // "roll", "move" or "wait"
+        online::Phase phase = online::Phase::Wait;
         std::vector<int> pieces;
         int ms = 0;
         std::string history;
