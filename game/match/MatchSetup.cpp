@@ -53,7 +53,10 @@ void GameController::onScreenLoaded() {
         // The room's panel stands over the board until the server starts the
         // match; the pause button then offers only leaving, and no seat can be
         // taken out of a match that others play.
-        if (pauseBtn) pauseBtn->setActive(true);
+        if (pauseBtn) {
+            pauseBtn->setActive(true);
+            setPicture(pauseBtn, {"ui/exit"});  // it leaves: a match others play does not pause
+        }
         if (removePlayerBtn) removePlayerBtn->setActive(false);
         // The board is coloured once the server says who sits where; the
         // curtain hides it until then.

@@ -298,6 +298,7 @@ TEST_F(OnlineMatchTest, ThePauseButtonOnlyOffersLeaving) {
     ScriptedServer server(2, 0);
     for (const std::string& e : server.start()) c.push(e);
     game.stepSeconds(1);
+    EXPECT_EQ(game.get("PauseButton").get<rt::Image>()->picture.id, "ui/exit");
     ASSERT_TRUE(game.tap("PauseButton"));
     game.stepSeconds(0.6);
     EXPECT_FALSE(GameController::overlayShown(gc().pauseScreen));
