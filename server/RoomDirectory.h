@@ -28,7 +28,7 @@ struct DirectorySettings {
 
 class RoomDirectory {
 public:
-    // `seeds` draws each match's secret seed; by default 32 bytes of std::random_device.
+    // `seeds` draws each match's secret seed; by default 32 bytes from the kernel's generator.
     explicit RoomDirectory(const DirectorySettings& settings = {}, std::function<rules::Seed()> seeds = {});
     ~RoomDirectory();
     RoomDirectory(const RoomDirectory&) = delete;
@@ -73,7 +73,10 @@ private:
 
     DirectorySettings settings_;
     std::function<rules::Seed()> seeds_;
-    std::random_device entropy_;
+    // The kernel's generator, read through one open file: the library's
+    // default source retries the CPU's seed instruction, a tenth of the
+    // server's time in a rush of joins.
+    std::random_device entropy_{"/dev/urandom"};
     std::mt19937 codes_;
     uint64_t nextId_ = 1;
     std::unordered_map<uint64_t, Entry> rooms_;

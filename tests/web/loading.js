@@ -64,7 +64,7 @@ async function main() {
       await context.close();
     }
 
-    // About 3 s of downloads on a slow line: the bar's share, read every frame.
+    // About 3 s of downloads on a slow line: the bar's share as it rises.
     breaking = {};
     const context = await browser.createBrowserContext();
     const errors = [];
@@ -72,14 +72,16 @@ async function main() {
     const cdp = await page.createCDPSession();
     await cdp.send('Network.emulateNetworkConditions',
                    { offline: false, latency: 40, downloadThroughput: 300 * 1024, uploadThroughput: 300 * 1024 });
+    // Every value the bar is given, as it is given: a busy machine draws few
+    // frames, and the last value may be set and hidden between two of them.
     await page.evaluateOnNewDocument(() => {
       window.barSeen = [];
-      const watch = () => {
+      new MutationObserver(() => {
         const status = document.getElementById('status');
-        if (status && getComputedStyle(status).display !== 'none') window.barSeen.push(+status.getAttribute('aria-valuenow'));
-        if (!window.ludo || !window.ludo.frames) requestAnimationFrame(watch);
-      };
-      requestAnimationFrame(watch);
+        if (!status || !status.hasAttribute('aria-valuenow')) return;
+        const v = +status.getAttribute('aria-valuenow');
+        if (window.barSeen[window.barSeen.length - 1] !== v) window.barSeen.push(v);
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-valuenow'] });
     });
     await page.goto(url, { waitUntil: 'load' });
     await waitForScreen(page, 'Splash', 60000);
