@@ -209,8 +209,11 @@ protected:
     // What `c` does as a quick player: rolls at its turn, picks at random when asked.
     void respond(Client& c, const ServerEvent& e) {
         if (const auto* t = std::get_if<ev::Turn>(&e); t && t->seat == c.seat) send(c, msg::Roll{});
-        if (const auto* r = std::get_if<ev::Rolled>(&e); r && r->seat == c.seat && r->ms > 0)
-            send(c, msg::Move{r->pieces[pick() % r->pieces.size()]});
+        if (const auto* r = std::get_if<ev::Rolled>(&e); r && r->seat == c.seat && r->ms > 0) {
+            const Room* room = dir->room(c.code);
+            const int mine = likeComputer && room ? computerChoice(room->match()) : -1;
+            send(c, msg::Move{mine >= 0 ? mine : r->pieces[pick() % r->pieces.size()]});
+        }
         if (const auto* w = std::get_if<ev::Welcome>(&e); w && turnOf(w->snapshot) == c.seat) {
             if (w->snapshot.phase == online::Phase::Roll) send(c, msg::Roll{});
             if (w->snapshot.phase == online::Phase::Move) send(c, msg::Move{w->snapshot.pieces[0]});
@@ -238,6 +241,7 @@ protected:
         playUntil(bots, [&] { return std::all_of(bots.begin(), bots.end(), [](Client* c) { return c->over(); }); });
     }
 
+    bool likeComputer = false;  // the bots pick as the game's computer would, not at random
     Time now = Time{} + 1000h;
     std::mt19937 seeds{7}, pick{11};
     std::optional<RoomDirectory> dir;
@@ -430,6 +434,36 @@ TEST_F(Rooms, ADroppedSeatIsPlayedAtOnceAndTakenBackWithItsToken) {
     EXPECT_EQ(bob.released, std::nullopt) << "a dropped connection is not let go twice";
     EXPECT_EQ(bob2.released, "the room has ended");
     refused(client(), msg::Resume{ann.token}, Why::BadToken, "a token of a room that ended");
+}
+
+// A player who drops and is back within the away time leaves the match as it
+// would have been: the computer plays the seat meanwhile as this player
+// would have (the bots pick as the computer does), and the dice are the seed's.
+TEST_F(Rooms, AMatchWithADropEndsAsTheSameMatchWithout) {
+    likeComputer = true;
+    std::vector<ev::Over> ends;
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "with a drop" : "without");
+        seeds.seed(99);  // both rooms commit to one seed
+        auto players = room(3, 3);
+        Client &ann = *players[0], &bob = *players[1], &cat = *players[2];
+        if (drop) {
+            playUntil(players, [&] { return !bob.all<ev::Turn>().empty() && bob.all<ev::Turn>().back().seat == 1; });
+            dir->disconnected(bob, now);
+            const Time back = now + 20s;
+            playUntil({&ann, &cat}, [&] { return now >= back; });
+            Client& bob2 = client();
+            send(bob2, msg::Resume{bob.token});
+            ASSERT_EQ(ann.all<ev::Back>().size(), 1u);
+            players[1] = &bob2;
+        }
+        playOut(players);
+        checkMatch(ann);
+        ends.push_back(ann.all<ev::Over>().at(0));
+    }
+    EXPECT_EQ(ends[0].history, ends[1].history);
+    EXPECT_EQ(ends[0].ranking, ends[1].ranking);
+    EXPECT_EQ(ends[0].seed, ends[1].seed);
 }
 
 TEST_F(Rooms, AfterTheAwayTimeTheSeatIsTheComputersForGood) {
