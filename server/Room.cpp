@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "online/Overloaded.h"
 #include "rules/MatchText.h"
 
 namespace ludo::server {
@@ -12,8 +13,7 @@ using online::Why;
 
 namespace {
 
-template <class... F> struct Overloaded : F... { using F::operator()...; };
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
+using online::Overloaded;
 
 int ms(Millis d) { return int(std::min<Millis::rep>(d.count(), INT32_MAX)); }
 

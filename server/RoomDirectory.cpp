@@ -1,5 +1,7 @@
 #include "RoomDirectory.h"
 
+#include "online/Overloaded.h"
+
 namespace ludo::server {
 
 namespace msg = online::msg;
@@ -7,8 +9,7 @@ using online::Why;
 
 namespace {
 
-template <class... F> struct Overloaded : F... { using F::operator()...; };
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
+using online::Overloaded;
 
 constexpr int kFirstCode = 10000, kLastCode = 99998;
 

@@ -8,6 +8,7 @@
 #include "match/ContentEdits.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
+#include "online/Overloaded.h"
 #include "rules/Rules.h"
 #include "scene/Image.h"
 
@@ -58,7 +59,7 @@ void OnlineMatch::update() {
         if (started_) applySnapshot(*snap);
     }
     if (started_) {
-        OnlineSession::Event e;
+        online::ServerEvent e;
         while (!busy() && !gameController->gameOver() && online.nextEvent(e)) apply(e);
     }
     showTimer();
@@ -109,64 +110,60 @@ bool OnlineMatch::busy() const {
     return false;
 }
 
-void OnlineMatch::apply(const OnlineSession::Event& e) {
+void OnlineMatch::apply(const online::ServerEvent& event) {
+    namespace ev = online::ev;
     GameController& gc = *gameController;
-    using Kind = OnlineSession::Event::Kind;
     wait_ = Wait::Nothing;
-    switch (e.kind) {
-        case Kind::Turn:
-            gc.currentTurn = e.seat;
-            GameObj::isLocal = e.seat == session().seat() && !mineComputer_;
-            rollSent_ = moveSent_ = false;
-            gc.setDice();
-            startTimer(e.seat, e.ms);
-            break;
-        case Kind::Rolled:
-            gc.currentTurn = e.seat;
-            gc.diceNum = e.value;
-            // The roll shows as any other: the value is the server's, the tumble ours.
-            gc.playDiceAnim(false);
-            wait_ = Wait::Roll;
-            startTimer(e.seat, e.ms);
-            break;
-        case Kind::Moved: {
-            startTimer(-1, 0);
-            gc.deactiveAllPlayers();
-            if (e.piece < 0) {
-                gc.playerAnimationCompleted(nullptr);
-                break;
-            }
-            const std::vector<PlayerController*>& pieces = gc.seatPieces(gc.playerColor[size_t(e.seat)]);
-            PlayerController* pc = pieces[size_t(e.piece)];
-            if (pc->boardPoint != e.from) {
-                // The board here has gone another way than the server's: take the server's.
-                runtime().log().warning("online: the board differs from the server's; asking for the room as it stands");
-                session().resync();
-            }
-            wait_ = Wait::Move;
-            gc.moveOriginalPlayer(pc);
-            break;
-        }
-        case Kind::Away:
-            if (size_t(e.seat) < status_.size()) status_[size_t(e.seat)] = e.forGood ? "computer" : "away";
-            if (e.seat == session().seat() && e.forGood) {
-                mineComputer_ = true;
-                GameObj::isLocal = false;
-                gc.deactiveAllPlayers();
-            }
-            relabel(e.seat);
-            break;
-        case Kind::Back:
-            if (size_t(e.seat) < status_.size()) status_[size_t(e.seat)].clear();
-            relabel(e.seat);
-            break;
-        case Kind::Emote:
-            showEmote(e.seat, e.emote);
-            break;
-        case Kind::Over:
-            showOver(e);
-            break;
-    }
+    std::visit(online::Overloaded{
+                   [&](const ev::Turn& e) {
+                       gc.currentTurn = e.seat;
+                       GameObj::isLocal = e.seat == session().seat() && !mineComputer_;
+                       rollSent_ = moveSent_ = false;
+                       gc.setDice();
+                       startTimer(e.seat, e.ms);
+                   },
+                   [&](const ev::Rolled& e) {
+                       gc.currentTurn = e.seat;
+                       gc.diceNum = e.value;
+                       // The roll shows as any other: the value is the server's, the tumble ours.
+                       gc.playDiceAnim(false);
+                       wait_ = Wait::Roll;
+                       startTimer(e.seat, e.ms);
+                   },
+                   [&](const ev::Moved& e) {
+                       startTimer(-1, 0);
+                       gc.deactiveAllPlayers();
+                       if (e.piece < 0) {
+                           gc.playerAnimationCompleted(nullptr);
+                           return;
+                       }
+                       PlayerController* pc = gc.seatPieces(gc.playerColor[size_t(e.seat)])[size_t(e.piece)];
+                       if (pc->boardPoint != e.from) {
+                           // The board here has gone another way than the server's: take the server's.
+                           runtime().log().warning("online: the board differs from the server's; asking for the room as it stands");
+                           session().resync();
+                       }
+                       wait_ = Wait::Move;
+                       gc.moveOriginalPlayer(pc);
+                   },
+                   [&](const ev::Away& e) {
+                       if (size_t(e.seat) < status_.size()) status_[size_t(e.seat)] = e.forGood ? "computer" : "away";
+                       if (e.seat == session().seat() && e.forGood) {
+                           mineComputer_ = true;
+                           GameObj::isLocal = false;
+                           gc.deactiveAllPlayers();
+                       }
+                       relabel(e.seat);
+                   },
+                   [&](const ev::Back& e) {
+                       if (size_t(e.seat) < status_.size()) status_[size_t(e.seat)].clear();
+                       relabel(e.seat);
+                   },
+                   [&](const ev::Emote& e) { showEmote(e.seat, std::string(online::nameOf(e.e))); },
+                   [&](const ev::Over& e) { showOver(e); },
+                   [](const auto&) {},  // the session keeps everything else
+               },
+               event);
 }
 
 void OnlineMatch::relabel(int seat) {
@@ -182,7 +179,7 @@ void OnlineMatch::applySnapshot(const OnlineSession::Snapshot& s) {
     GameController& gc = *gameController;
     gc.deactiveAllPlayers();
     gc.showMatch(s.match);
-    for (const OnlineSession::Player& p : session().players())
+    for (const online::Player& p : session().players())
         if (size_t(p.seat) < status_.size()) {
             status_[size_t(p.seat)] = p.computer ? "computer" : p.here ? "" : "away";
             if (p.seat == session().seat()) mineComputer_ = p.computer;
@@ -200,7 +197,7 @@ void OnlineMatch::applySnapshot(const OnlineSession::Snapshot& s) {
     if (s.phase == online::Phase::Move) gc.movePlayerViaPlayer();
 }
 
-void OnlineMatch::showOver(const OnlineSession::Event& e) {
+void OnlineMatch::showOver(const online::ev::Over& e) {
     GameController& gc = *gameController;
     startTimer(-1, 0);
     if (emotes) emotes->setActive(false);
@@ -247,7 +244,7 @@ void OnlineMatch::refreshPanel() {
         case Stage::Lobby: {
             const int seats = online.lobbySeats();
             text = "Waiting for players: " + std::to_string(online.players().size()) + " of " + std::to_string(seats);
-            for (const OnlineSession::Player& p : online.players()) text += "\n" + p.name + (p.ready ? " (ready)" : "");
+            for (const online::Player& p : online.players()) text += "\n" + p.name + (p.ready ? " (ready)" : "");
             showStart = online.players().size() >= 2;
             break;
         }

@@ -52,9 +52,9 @@ private:
     void refreshPanel();
     void begin();
     bool busy() const;
-    void apply(const OnlineSession::Event& e);
+    void apply(const online::ServerEvent& event);
     void applySnapshot(const OnlineSession::Snapshot& s);
-    void showOver(const OnlineSession::Event& e);
+    void showOver(const online::ev::Over& e);
     void relabel(int seat);
     // The ring on `seat`'s display runs down over `ms`; none when ms is 0.
     void startTimer(int seat, int ms);

@@ -114,21 +114,16 @@ void ButtonController::OnLocalModeClicked() {
 
 // Online play needs the network: offline, the card stays shut and its
 // caption says why, rather than open a panel whose buttons cannot reach the server.
-void ButtonController::OnOnlineModeClicked() {
+void ButtonController::openOnlineCard(void (GameSelectionController::*open)()) {
     GameSelectionController* gs = GameSelectionController::_instance;
     if (!gs) return;
     if (!connected()) return gs->ShowNotAvailable(clicked());
     click();
-    gs->OnOnlineModeSelected();
+    (gs->*open)();
 }
 
-void ButtonController::OnChallengeModeClicked() {
-    GameSelectionController* gs = GameSelectionController::_instance;
-    if (!gs) return;
-    if (!connected()) return gs->ShowNotAvailable(clicked());
-    click();
-    gs->OnChallengeModeSelected();
-}
+void ButtonController::OnOnlineModeClicked() { openOnlineCard(&GameSelectionController::OnOnlineModeSelected); }
+void ButtonController::OnChallengeModeClicked() { openOnlineCard(&GameSelectionController::OnChallengeModeSelected); }
 
 void ButtonController::OnCreateAndJoinRoomClicked() {
     if (!connected()) return;

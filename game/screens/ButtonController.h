@@ -10,6 +10,7 @@
 namespace rt {
 class Object;
 }
+class GameSelectionController;
 
 class ButtonController : public rt::Component {
 public:
@@ -85,6 +86,8 @@ public:
     static std::string countFromName(const std::string& screenName, const std::string& buttonName);
 
 private:
+    // An online mode's card: its panel while online; offline its caption says why.
+    void openOnlineCard(void (GameSelectionController::*open)());
     void click();
     rt::Object* clicked() const;
     std::string clickedName() const;

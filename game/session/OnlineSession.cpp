@@ -4,6 +4,7 @@
 
 #include "core/Runtime.h"
 #include "net/Socket.h"
+#include "online/Overloaded.h"
 #include "online/Protocol.h"
 #include "rules/Board.h"
 #include "rules/FairDice.h"
@@ -12,6 +13,7 @@
 
 namespace ev = online::ev;
 namespace msg = online::msg;
+using online::Overloaded;
 
 namespace {
 
@@ -38,13 +40,6 @@ online::Colour colourOf(const std::string& name) {
         if (online::nameOf(c) == name) return c;
     return online::Colour::Blue;
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
@@ -180,16 +175,20 @@ void OnlineSession::numbered(int n, const online::ServerEvent& event) {
         return;
     }
     lastEvent_ = n;
-    Event e;
+    // The match's events go to the match screen as they are; the session
+    // keeps the lobby, the start, the turns seen and the dice's check.
+    bool forTheMatch = true;
     std::visit(Overloaded{
-                   [this](const ev::Lobby& l) {
+                   [&](const ev::Lobby& l) {
+                       forTheMatch = false;
                        lobbySeats_ = l.seats;
                        creator_ = l.creator;
                        players_.clear();
                        for (const online::LobbyPlayer& p : l.players) players_.push_back({p.seat, p.name, p.ready, true, false});
                        changed_ = true;
                    },
-                   [this](const ev::Start& st) {
+                   [&](const ev::Start& st) {
+                       forTheMatch = false;
                        Start s;
                        s.seats = st.seats;
                        s.order = st.order;
@@ -206,66 +205,29 @@ void OnlineSession::numbered(int n, const online::ServerEvent& event) {
                        stage_ = Stage::Playing;
                        changed_ = true;
                    },
-                   [&](const ev::Turn& t) {
-                       e.kind = Event::Kind::Turn;
-                       e.seat = t.seat;
-                       e.ms = t.ms;
-                   },
-                   [&](const ev::Rolled& r) {
-                       e.kind = Event::Kind::Rolled;
-                       e.seat = r.seat;
-                       e.value = r.value;
-                       e.pieces = r.pieces;
-                       e.ms = r.ms;
-                       pendingValue_ = r.value;
-                   },
-                   [&](const ev::Moved& m) {
-                       e.kind = Event::Kind::Moved;
-                       e.seat = m.seat;
-                       e.piece = m.piece;
-                       e.from = m.from;
-                       e.to = m.to;
-                       e.byComputer = m.by == online::By::Computer;
-                       rules::appendTurn(history_, pendingValue_, m.piece);
-                   },
-                   [&](const ev::Away& a) {
-                       e.kind = Event::Kind::Away;
-                       e.seat = a.seat;
-                       e.why = std::string(online::nameOf(a.why));
-                       e.forGood = a.forGood;
-                   },
-                   [&](const ev::Back& b) {
-                       e.kind = Event::Kind::Back;
-                       e.seat = b.seat;
-                   },
-                   [&](const ev::Emote& em) {
-                       e.kind = Event::Kind::Emote;
-                       e.seat = em.seat;
-                       e.emote = std::string(online::nameOf(em.e));
-                   },
+                   [&](const ev::Rolled& r) { pendingValue_ = r.value; },
+                   [&](const ev::Moved& m) { rules::appendTurn(history_, pendingValue_, m.piece); },
                    [&](const ev::Over& o) {
-                       e.kind = Event::Kind::Over;
-                       e.ranking = o.ranking;
-                       e.seed = o.seed;
-                       e.history = o.history;
                        stage_ = Stage::Over;
                        changed_ = true;
-                       verify(e);
+                       verify(o);
                    },
                    [](const auto&) {},
                },
                event);
     // Seats past the match's count are no seat of it: the event is dropped.
-    const bool seated = e.kind == Event::Kind::Over || (e.seat >= 0 && e.seat < start_.seats);
-    if (std::holds_alternative<ev::Lobby>(event) || std::holds_alternative<ev::Start>(event) || !seated) return;
-    events_.push_back(std::move(e));
+    const int seat = std::visit([](const auto& e) {
+        if constexpr (requires { e.seat; }) return e.seat;
+        else return 0;
+    }, event);
+    if (forTheMatch && seat < start_.seats) events_.push_back(event);
 }
 
 void OnlineSession::readSnapshot(const online::RoomView& room) {
     lobbySeats_ = room.seats;
     creator_ = room.creator;
     players_.clear();
-    for (const online::Player& p : room.players) players_.push_back({p.seat, p.name, p.ready, p.here, p.computer});
+    players_ = room.players;
     changed_ = true;
     if (room.stage == online::Stage::Lobby) {
         stage_ = Stage::Lobby;
@@ -281,7 +243,7 @@ void OnlineSession::readSnapshot(const online::RoomView& room) {
     s.rules = std::string(rules::kRulesVersion);  // (a move: GCC 12 at -O3 misreads a copy of the literal)
     for (online::Colour c : room.colours) s.colours.emplace_back(online::nameOf(c));
     s.names.assign(size_t(s.seats), std::string());
-    for (const Player& p : players_)
+    for (const online::Player& p : players_)
         if (p.seat >= 0 && p.seat < s.seats) s.names[size_t(p.seat)] = p.name;
     if (int(s.colours.size()) != s.seats) return fail("The game server sent a match that cannot be read.");
     start_ = std::move(s);
@@ -297,7 +259,7 @@ void OnlineSession::readSnapshot(const online::RoomView& room) {
     stage_ = room.stage == online::Stage::Over ? Stage::Over : Stage::Playing;
 }
 
-bool OnlineSession::nextEvent(Event& event) {
+bool OnlineSession::nextEvent(online::ServerEvent& event) {
     if (events_.empty()) return false;
     event = std::move(events_.front());
     events_.pop_front();
@@ -306,7 +268,7 @@ bool OnlineSession::nextEvent(Event& event) {
 
 std::optional<OnlineSession::Snapshot> OnlineSession::takeSnapshot() { return std::exchange(snapshot_, std::nullopt); }
 
-void OnlineSession::verify(const Event& over) {
+void OnlineSession::verify(const online::ev::Over& over) {
     const auto seed = rules::seedFromHex(over.seed);
     if (!seed) {
         diceCheck_ = "dice not verified: the server revealed no seed";

@@ -27,32 +27,11 @@ public:
 
     enum class Stage { None, Connecting, Lobby, Playing, Over, Failed };
 
-    struct Player {
-        int seat = 0;
-        std::string name;
-        bool ready = false, here = true, computer = false;
-    };
     struct Start {
         int seats = 0;
         std::vector<int> order;                  // board seat of each turn index
         std::vector<std::string> colours, names; // by turn index
         std::string rules, commit;
-    };
-    // One event of the match, as the server numbered it.
-    struct Event {
-        enum class Kind { Turn, Rolled, Moved, Away, Back, Emote, Over } kind = Kind::Turn;
-        int seat = -1;
-        int ms = 0;                 // turn, rolled: the time the seat has
-        int value = 0;              // rolled
-        std::vector<int> pieces;    // rolled: the pieces that may move
-        int piece = -1;             // moved: -1 when none could move
-        int from = -1, to = -1;     // moved: squares
-        bool byComputer = false;    // moved
-        std::string why;            // away
-        bool forGood = false;       // away
-        std::string emote;          // emote
-        std::vector<int> ranking;   // over
-        std::string seed, history;  // over
     };
     // The whole room as a reconnect or a resync finds it.
     struct Snapshot {
@@ -91,12 +70,13 @@ public:
     int seat() const { return seat_; }
     bool isCreator() const { return seat_ >= 0 && seat_ == creator_; }
     int lobbySeats() const { return lobbySeats_; }
-    const std::vector<Player>& players() const { return players_; }
+    const std::vector<online::Player>& players() const { return players_; }
     const Start& started() const { return start_; }
     // The room's look changed (stage, lobby, problem, a reconnect) since the last call.
     bool takeChange() { return std::exchange(changed_, false); }
-    // The next event of the match, in order; false when none waits.
-    bool nextEvent(Event& event);
+    // The next event of the match (a turn, roll, move, away, back, emote or
+    // the end), in order; false when none waits.
+    bool nextEvent(online::ServerEvent& event);
     // A snapshot to rebuild the match from, once; the events after it follow.
     std::optional<Snapshot> takeSnapshot();
     // The turns seen so far, as the over event's history writes them.
@@ -116,18 +96,18 @@ private:
     // A numbered event of the room, in order or asking for a snapshot.
     void numbered(int n, const online::ServerEvent& event);
     void readSnapshot(const online::RoomView& room);
-    void verify(const Event& over);
+    void verify(const online::ev::Over& over);
 
     std::shared_ptr<rt::SocketConnection> connection_;
     std::string url_, first_;
     Stage stage_ = Stage::None;
     std::string problem_, code_, token_;
     int seat_ = -1, creator_ = 0, lobbySeats_ = 0;
-    std::vector<Player> players_;
+    std::vector<online::Player> players_;
     Start start_;
     int lastEvent_ = 0;
     bool awaitingSnapshot_ = false;
-    std::deque<Event> events_;
+    std::deque<online::ServerEvent> events_;
     std::optional<Snapshot> snapshot_;
     std::string history_, diceCheck_;
     int pendingValue_ = 0;
