@@ -287,20 +287,6 @@ void Room::move(int piece, online::By by, Time now) {
     beginTurn(now, settings_.showBase + steps * settings_.showStep);
 }
 
-int Room::computerPiece() const {
-    // As the game's computer moves: a six brings out a piece while one is in
-    // its yard; else its pick, and with nothing to pick the first that moves.
-    const int t = toMove(), value = match_.value;
-    if (value == rules::kEntryValue) {
-        const rules::Move entry = rules::computerMove(match_, t, -1, value);
-        if (entry.kind == rules::MoveKind::Enter) return entry.piece;
-    }
-    const rules::Move m = rules::computerMove(match_, t, rules::computerPiece(match_, t, value), value);
-    if (m.kind != rules::MoveKind::Pass) return m.piece;
-    const rules::Candidates c = rules::movablePieces(match_, t, value);
-    return c.count ? c.piece[0] : -1;
-}
-
 void Room::missed(int s) {
     Seat& seat = seat_[size_t(s)];
     if (seat.control != Control::Player || ++seat.missed < settings_.missedLimit) return;
@@ -340,10 +326,10 @@ void Room::advance(Time now) {
                 break;
             case Step::Move:
                 missed(toMove());
-                move(computerPiece(), online::By::Computer, now);
+                move(rules::computerChoice(match_), online::By::Computer, now);
                 break;
             case Step::ComputerRoll: roll(now, online::By::Computer); break;
-            case Step::ComputerMove: move(computerPiece(), online::By::Computer, now); break;
+            case Step::ComputerMove: move(rules::computerChoice(match_), online::By::Computer, now); break;
             default: break;
             }
         }

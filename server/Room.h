@@ -103,7 +103,6 @@ private:
     void beginTurn(Time now, Millis shown);
     void roll(Time now, online::By by);
     void move(int piece, online::By by, Time now);
-    int computerPiece() const;
     void missed(int seat);
     void takeOver(int seat, Time now);
     void advance(Time now);

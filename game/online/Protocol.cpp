@@ -63,9 +63,11 @@ bool textFits(std::string_view s, Text text) {
     case Text::RawName: return true;
     case Text::Name: return !s.empty() && cleanName(s) == s;
     case Text::Code: {
-        if (s.size() != 5 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
         const int code = std::stoi(std::string(s));
-        return code >= 10000 && code <= 99998;
+        for (const CodeRange& r : kCodeRanges)
+            if (int(s.size()) == r.digits && code >= r.first && code <= r.last) return true;
+        return false;
     }
     case Text::Token: return hexDigits(s, 32);
     case Text::Hex: return hexDigits(s, 64);

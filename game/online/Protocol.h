@@ -18,6 +18,15 @@ inline constexpr int kVersion = 1;
 inline constexpr std::size_t kMaxMessageBytes = 4096;
 inline constexpr int kMaxNameChars = 16;  // characters (code points), not bytes
 
+// Room codes: five digits while a tenth of them are free, then six, then
+// seven, every one a number the join field reads. 99999 and 999999 are left
+// out: the game holds 999999 for "no code yet".
+struct CodeRange {
+    int digits, first, last;
+    int count() const { return last - first + 1; }
+};
+inline constexpr CodeRange kCodeRanges[] = {{5, 10000, 99998}, {6, 100000, 999998}, {7, 1000000, 9999999}};
+
 enum class Colour : uint8_t { Blue, Red, Green, Yellow };  // in the order of the board seats 1-4
 enum class Emote : uint8_t { Hello, Wow, Oops, Gg, Hurry };
 enum class Why : uint8_t {

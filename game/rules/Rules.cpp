@@ -361,6 +361,18 @@ Move computerMove(const MatchState& s, int turn, int piece, int number) {
     return {};
 }
 
+int computerChoice(const MatchState& s) {
+    const int t = s.turn, value = s.value;
+    if (value == kEntryValue) {
+        const Move entry = computerMove(s, t, -1, value);
+        if (entry.kind == MoveKind::Enter) return entry.piece;
+    }
+    const Move m = computerMove(s, t, computerPiece(s, t, value), value);
+    if (m.kind != MoveKind::Pass) return m.piece;
+    const Candidates c = movablePieces(s, t, value);
+    return c.count ? c.piece[0] : -1;
+}
+
 namespace {
 
 // `occupancy`, when given, is the state's before the mover arrived.

@@ -130,6 +130,11 @@ int computerPiece(const MatchState& state, int turn, int value, const Occupancy*
 // The computer's move once it has picked `piece`: a six brings out the first
 // piece still in its yard whatever was picked; otherwise the pick walks if it can.
 Move computerMove(const MatchState& state, int turn, int piece, int value);
+// The piece the computer plays for the seat to move with the value it rolled:
+// a six brings out a piece while one is in its yard; else its pick, and with
+// nothing to pick the first piece that moves (-1 when none does). Online
+// rooms play a seat the computer holds by it, and test bots pick by it.
+int computerChoice(const MatchState& state);
 
 // --- The end of a move ----------------------------------------------------------
 

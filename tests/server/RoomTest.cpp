@@ -80,16 +80,6 @@ int turnOf(const online::RoomView& v) {
     return match ? match->turn : -1;
 }
 
-// The game's computer's pick for the seat to move, as the rules' chooseMove makes it.
-int computerChoice(const rules::MatchState& s) {
-    if (s.value == rules::kEntryValue) {
-        const rules::Move entry = rules::computerMove(s, s.turn, -1, s.value);
-        if (entry.kind == rules::MoveKind::Enter) return entry.piece;
-    }
-    const rules::Move m = rules::computerMove(s, s.turn, rules::computerPiece(s, s.turn, s.value), s.value);
-    return m.kind == rules::MoveKind::Pass ? -1 : m.piece;
-}
-
 // The match as one client's events tell it, against the rules: every turn
 // and roll the seat's to move, every value the one the seed's dice draw,
 // every move one its roll offered with the outcome the rules give (and the
@@ -137,7 +127,7 @@ void checkMatch(const Client& c) {
             }
             const rules::Candidates cands = rules::movablePieces(s, s.turn, s.value);
             if (m->by == online::By::Computer && rules::automaticPiece(s, s.turn, cands) < 0 && cands.count > 0) {
-                EXPECT_EQ(m->piece, computerChoice(s)) << "event " << m->n;
+                EXPECT_EQ(m->piece, rules::computerChoice(s)) << "event " << m->n;
             }
             const int value = s.value;
             const rules::Outcome o = rules::play(s, m->piece < 0 ? rules::Move{} : rules::moveOf(s, m->piece));
@@ -211,7 +201,7 @@ protected:
         if (const auto* t = std::get_if<ev::Turn>(&e); t && t->seat == c.seat) send(c, msg::Roll{});
         if (const auto* r = std::get_if<ev::Rolled>(&e); r && r->seat == c.seat && r->ms > 0) {
             const Room* room = dir->room(c.code);
-            const int mine = likeComputer && room ? computerChoice(room->match()) : -1;
+            const int mine = likeComputer && room ? rules::computerChoice(room->match()) : -1;
             send(c, msg::Move{mine >= 0 ? mine : r->pieces[pick() % r->pieces.size()]});
         }
         if (const auto* w = std::get_if<ev::Welcome>(&e); w && turnOf(w->snapshot) == c.seat) {
