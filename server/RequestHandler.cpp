@@ -60,6 +60,7 @@ RequestHandler::Response RequestHandler::handle(const Request& request) {
     }
     if (path == kRegisterPath) return registerGamer(request);
     if (path == kConfigurationPath) return configuration(request);
+    if (path == "/metrics") return metrics(request);
     if (!readOnly(request)) return notAllowed(request, "GET, HEAD");
     return file(request);
 }
@@ -90,6 +91,17 @@ RequestHandler::TextResponse RequestHandler::configuration(const Request& reques
     auto res = text(http::status::ok, request.version(), request.keep_alive(), nlohmann::json{{"cur_ver", version_}}.dump());
     res.set(http::field::content_type, "application/json");
     res.set(http::field::cache_control, "no-cache");
+    dropBodyForHead(request, res);
+    return res;
+}
+
+RequestHandler::TextResponse RequestHandler::metrics(const Request& request) const {
+    if (!metrics_) return text(http::status::not_found, request.version(), request.keep_alive(), "not found\n");
+    if (!readOnly(request)) return notAllowed(request, "GET, HEAD");
+    auto res = text(http::status::ok, request.version(), request.keep_alive(), metrics_());
+    res.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    // Every scrape is of this moment: no cache between the server and Prometheus may answer for it.
+    res.set(http::field::cache_control, "no-store");
     dropBodyForHead(request, res);
     return res;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What the server answers to one whole request, apart from any connection:
-// the game's registration and configuration, the page's files, a health check.
+// the game's registration and configuration, the page's files, a health check,
+// the server's metrics for Prometheus.
 #include <boost/beast/http.hpp>
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -39,14 +41,20 @@ public:
     // The ids registered so far.
     const Registrations& registrations() const { return registrations_; }
 
+    // What GET /metrics answers, made afresh for every scrape (Prometheus'
+    // text format); without it /metrics is not found.
+    void setMetrics(std::function<std::string()> render) { metrics_ = std::move(render); }
+
 private:
     TextResponse registerGamer(const Request& request);
     TextResponse configuration(const Request& request) const;
+    TextResponse metrics(const Request& request) const;
     Response file(const Request& request) const;
 
     std::string version_;
     std::optional<StaticFiles> files_;
     Registrations registrations_;
+    std::function<std::string()> metrics_;
 };
 
 }  // namespace ludo::server

@@ -2,8 +2,9 @@
 # Installs a build into a temporary prefix and checks it as a desktop would:
 # the menu entry and the metainfo validate, the installed program, moved with
 # its prefix and run from another folder, finds its own content and renders
-# the board; then the Debian package is built, its contents and licence
-# checked, and lintian finds no error in it.
+# the board; then the Debian package is built, its contents (the server and
+# its units too, where the build has the server) and licence checked, and
+# lintian finds no error in it.
 #   tools/check-install.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "${1:?usage: check-install.sh BUILD_DIR}" && pwd)"
@@ -49,7 +50,31 @@ for f in ./usr/games/ludo ./usr/share/applications/org.ludostudio.Ludo.desktop .
          ./usr/share/doc/ludo/copyright ./usr/share/doc/ludo/changelog.gz; do
     grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
+# The game's server, where this build has one: its program, manual page,
+# units and options file, that file a conffile; the units start the packaged
+# program, which runs.
+server=""
+if [ -x "$build/server/ludo-server" ]; then
+    server=", the server and its units"
+    [ -x "$prefix/sbin/ludo-server" ] || fail "the installed tree lacks sbin/ludo-server"
+    for f in ./usr/sbin/ludo-server ./usr/share/man/man8/ludo-server.8.gz ./usr/lib/systemd/system/ludo-server.service \
+             ./usr/lib/systemd/system/ludo-server@.service ./etc/default/ludo-server; do
+        grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
+    done
+    ! grep -q " ./usr/etc" <<<"$contents" || fail "the package has a usr/etc"
+    [ "$(dpkg-deb -I "$deb" conffiles)" = /etc/default/ludo-server ] ||
+        fail "the package's conffiles are not /etc/default/ludo-server alone: $(dpkg-deb -I "$deb" conffiles 2>&1)"
+fi
 dpkg-deb -x "$deb" "$work/unpacked"
+if [ -n "$server" ]; then
+    for unit in ludo-server.service ludo-server@.service; do
+        grep -q '^ExecStart=/usr/sbin/ludo-server ' "$work/unpacked/usr/lib/systemd/system/$unit" ||
+            fail "the packaged $unit does not start /usr/sbin/ludo-server"
+        grep -q '^EnvironmentFile=-/etc/default/ludo-server$' "$work/unpacked/usr/lib/systemd/system/$unit" ||
+            fail "the packaged $unit does not read /etc/default/ludo-server"
+    done
+    "$work/unpacked/usr/sbin/ludo-server" --version | grep -q "^ludo-server " || fail "the packaged server does not run"
+fi
 # The packaged program, in usr/games, finds the packaged content too.
 (cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
     "$work/unpacked/usr/games/ludo" --headless --screen GameSelection --step 1 --size 270x480 --screenshot packaged.png) \
@@ -68,4 +93,4 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer libcurl fonts-noto-core; do
     grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
-echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board and tutorial rendered from $prefix and from the package, no lintian error"
+echo "check-install: $(basename "$deb") ($(du -h "$deb" | cut -f1)), installed tree valid, board and tutorial rendered from $prefix and from the package$server, no lintian error"

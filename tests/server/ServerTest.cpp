@@ -244,6 +244,41 @@ TEST_F(ServerTest, HeadGivesTheLengthWithoutTheBytes) {
     EXPECT_TRUE(body(reply).empty());
 }
 
+// /metrics as Prometheus scrapes it: the provider's text made afresh each time,
+// never cached; not found until the server hands the handler a provider.
+TEST(ServerMetrics, AreScrapedAfreshAndOnlyWhenProvided) {
+    namespace http = boost::beast::http;
+    using ludo::server::RequestHandler;
+    RequestHandler handler("1.0", std::nullopt, 10);
+    auto ask = [&](http::verb method, const char* target = "/metrics") {
+        RequestHandler::Request request{method, target, 11};
+        request.keep_alive(true);
+        auto answer = handler.handle(request);
+        return std::get<RequestHandler::TextResponse>(std::move(answer));
+    };
+    EXPECT_EQ(ask(http::verb::get).result(), http::status::not_found);
+
+    int scrapes = 0;
+    handler.setMetrics([&] { return "# TYPE scrapes counter\nscrapes " + std::to_string(++scrapes) + "\n"; });
+    for (const int expected : {1, 2}) {
+        const auto res = ask(http::verb::get);
+        EXPECT_EQ(res.result(), http::status::ok);
+        EXPECT_EQ(res[http::field::content_type], "text/plain; version=0.0.4; charset=utf-8");
+        EXPECT_EQ(res[http::field::cache_control], "no-store");
+        EXPECT_EQ(res.body(), "# TYPE scrapes counter\nscrapes " + std::to_string(expected) + "\n");
+        EXPECT_TRUE(res.keep_alive());
+    }
+    EXPECT_EQ(ask(http::verb::get, "/metrics?name=x").body(), "# TYPE scrapes counter\nscrapes 3\n");
+    const auto head = ask(http::verb::head);
+    EXPECT_EQ(head.result(), http::status::ok);
+    EXPECT_TRUE(head.body().empty());
+    EXPECT_EQ(head[http::field::content_length], "33");  // the GET's length: "...scrapes 4\n"
+    const auto post = ask(http::verb::post);
+    EXPECT_EQ(post.result(), http::status::method_not_allowed);
+    EXPECT_EQ(post[http::field::allow], "GET, HEAD");
+    EXPECT_EQ(ask(http::verb::get, "/metrics/x").result(), http::status::not_found);
+}
+
 TEST_F(ServerTest, KeepAliveAnswersTwoRequestsOnOneConnection) {
     RawClient c(io, server->endpoint());
     c.send("GET /ludo.js HTTP/1.1\r\nHost: x\r\n\r\n");
