@@ -1,7 +1,10 @@
 #include "Room.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+
+#include <nlohmann/json.hpp>
 
 #include "online/Overloaded.h"
 #include "rules/MatchText.h"
@@ -67,11 +70,11 @@ int Room::sit(std::string_view name, std::string token, Connection& c, Time now)
     seat.taken = true;
     seat.name = online::cleanName(name);
     if (seat.name.empty()) seat.name = "Player " + std::to_string(s + 1);
-    seat.token = std::move(token);
+    seat.tokenHash = rules::sha256Hex(token);
     // The others hear of the newcomer first; its welcome already holds the change.
     emitLobby();
     seat.connection = &c;
-    send(c, ev::Welcome{n_, online::kVersion, s, seat.token, code_, public_, view(now)});
+    send(c, ev::Welcome{n_, online::kVersion, s, std::move(token), code_, public_, view(now)});
     // A room whose every seat is taken starts at once, private or public.
     if (!open()) start(now);
     return s;
@@ -79,12 +82,13 @@ int Room::sit(std::string_view name, std::string token, Connection& c, Time now)
 
 int Room::seatOfToken(std::string_view token) const {
     if (token.empty()) return -1;
+    const std::string hash = rules::sha256Hex(token);
     for (int s = 0; s < rules::kMaxSeats; ++s)
-        if (seat_[size_t(s)].taken && seat_[size_t(s)].token == token) return s;
+        if (seat_[size_t(s)].taken && seat_[size_t(s)].tokenHash == hash) return s;
     return -1;
 }
 
-void Room::resume(int s, Connection& c, Time now) {
+void Room::resume(int s, std::string_view token, Connection& c, Time now) {
     Seat& seat = seat_[size_t(s)];
     if (seat.control == Control::Away) {
         seat.control = Control::Player;
@@ -93,7 +97,7 @@ void Room::resume(int s, Connection& c, Time now) {
     }
     // A seat the computer has for good stays its: its player watches.
     seat.connection = &c;
-    send(c, ev::Welcome{n_, online::kVersion, s, seat.token, code_, public_, view(now)});
+    send(c, ev::Welcome{n_, online::kVersion, s, std::string(token), code_, public_, view(now)});
 }
 
 std::optional<Why> Room::handle(int s, const online::ClientMessage& m, Time now) {
@@ -146,7 +150,7 @@ std::optional<Why> Room::handle(int s, const online::ClientMessage& m, Time now)
             },
             [&](const online::msg::Leave&) -> std::optional<Why> {
                 seat.connection = nullptr;
-                seat.token.clear();
+                seat.tokenHash.clear();
                 if (stage_ == Stage::Lobby) {
                     freeSeat(s);
                 } else if (stage_ == Stage::Play && seat.control != Control::Computer) {
@@ -387,6 +391,321 @@ online::RoomView Room::view(Time now) const {
     if (step_ == Step::Move) v.pieces.assign(offered_.piece.begin(), offered_.piece.begin() + offered_.count);
     if (stage_ == online::Stage::Over) v.seed = rules::seedHex(seed_);
     return v;
+}
+
+// --- The room as text, and back -----------------------------------------------------
+
+namespace {
+
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;  // fields in a fixed order, as a person reading the store expects
+
+constexpr int kSnapshotFormat = 1;
+// Wall-clock milliseconds a deadline may hold: from 1970 to the end of year 9999.
+constexpr long long kLastWallMs = 253402300799999;
+// A deadline further ahead than this is no deadline a room sets, whatever its settings.
+constexpr long long kFurthestMs = 30LL * 24 * 3600 * 1000;
+
+long long wallMs(WallTime t) { return std::chrono::duration_cast<Millis>(t.time_since_epoch()).count(); }
+
+// A whole number of a JSON value within [lo, hi].
+std::optional<long long> wholeIn(const json& j, long long lo, long long hi) {
+    long long v = 0;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(LLONG_MAX)) return std::nullopt;
+        v = static_cast<long long>(u);
+    } else if (j.is_number_integer()) {
+        v = j.get<long long>();
+    } else {
+        return std::nullopt;
+    }
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// The fields of one JSON object, each read once and checked; the first
+// failure is kept and every later read gives a default.
+class Fields {
+public:
+    Fields(const json& object, std::string where, std::string& error) : o_(object), where_(std::move(where)), error_(error) {}
+
+    long long whole(const char* key, long long lo, long long hi) {
+        const json* j = find(key);
+        if (!j) return lo;
+        const auto v = wholeIn(*j, lo, hi);
+        if (!v) fail(key, "is no whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return v.value_or(lo);
+    }
+    // A wall-clock time in milliseconds, or null for none.
+    std::optional<long long> wall(const char* key) {
+        const json* j = find(key);
+        if (!j || j->is_null()) return std::nullopt;
+        const auto v = wholeIn(*j, 0, kLastWallMs);
+        if (!v) fail(key, "is no wall-clock time in milliseconds");
+        return v;
+    }
+    bool boolean(const char* key) {
+        const json* j = find(key);
+        if (!j) return false;
+        if (j->is_boolean()) return j->get<bool>();
+        fail(key, "is not true or false");
+        return false;
+    }
+    std::string text(const char* key) {
+        const json* j = find(key);
+        if (!j) return {};
+        if (j->is_string()) return j->get<std::string>();
+        fail(key, "is not a text");
+        return {};
+    }
+    const json& array(const char* key) {
+        static const json kNone = json::array();
+        const json* j = find(key);
+        if (!j) return kNone;
+        if (j->is_array()) return *j;
+        fail(key, "is not a list");
+        return kNone;
+    }
+    void fail(const char* key, const std::string& what) {
+        if (error_.empty()) error_ = where_ + key + " " + what;
+    }
+    bool ok() const { return error_.empty(); }
+
+private:
+    const json* find(const char* key) {
+        if (!ok()) return nullptr;
+        const auto it = o_.find(key);
+        if (it != o_.end()) return &*it;
+        fail(key, "is missing");
+        return nullptr;
+    }
+    const json& o_;
+    std::string where_;
+    std::string& error_;
+};
+
+bool lowerHex(std::string_view s, std::size_t count) {
+    return s.size() == count && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+bool roomCode(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    for (const online::CodeRange& r : online::kCodeRanges)
+        if (int(s.size()) == r.digits) {
+            const int code = std::stoi(std::string(s));
+            return code >= r.first && code <= r.last;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::string Room::snapshot(Time now, WallTime wallNow) const {
+    const long long wall = wallMs(wallNow);
+    // Rounded up: a deadline carried over never falls due early.
+    const auto wallOf = [&](Time t) { return wall + std::chrono::ceil<Millis>(t - now).count(); };
+    const bool lobby = stage_ == online::Stage::Lobby;
+    ojson out;
+    out["v"] = kSnapshotFormat;
+    out["code"] = code_;
+    out["public"] = public_;
+    out["seats"] = seats_;
+    out["colour"] = int(colour_);
+    out["creator"] = creator_;
+    out["stage"] = int(stage_);
+    out["step"] = int(step_);
+    out["n"] = n_;
+    ojson seats = ojson::array();
+    for (int s = 0; s < seats_; ++s) {
+        const Seat& seat = seat_[size_t(s)];
+        ojson j;
+        j["taken"] = seat.taken;
+        j["name"] = seat.name;
+        j["token"] = seat.tokenHash;
+        j["ready"] = seat.ready;
+        j["control"] = int(seat.control);
+        j["missed"] = seat.missed;
+        j["away"] = seat.taken && seat.control == Control::Away ? ojson(wallOf(seat.awayUntil)) : ojson();
+        seats.push_back(std::move(j));
+    }
+    out["seat"] = std::move(seats);
+    out["match"] = lobby ? std::string() : rules::toText(match_);
+    out["seed"] = lobby ? std::string() : rules::seedHex(seed_);
+    out["commit"] = commit_;
+    out["history"] = history_;
+    out["offered"] = std::vector<int>(offered_.piece.begin(), offered_.piece.begin() + offered_.count);
+    const bool stepTimed = step_ != Step::Lobby && step_ != Step::Over;
+    out["due"] = stepTimed ? ojson(wallOf(stepDue_)) : ojson();
+    out["overAt"] = step_ == Step::Over ? ojson(wallOf(overAt_)) : ojson();
+    return out.dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+
+std::unique_ptr<Room> Room::restore(const RoomSettings& settings, std::string_view text, Time now, WallTime wallNow,
+                                    std::function<rules::Seed()> seeds, std::string& error) {
+    using online::Stage;
+    error.clear();
+    const json in = json::parse(text.begin(), text.end(), nullptr, false);
+    if (!in.is_object()) {
+        error = "not a JSON object";
+        return nullptr;
+    }
+    const auto refuse = [&](std::string why) -> std::unique_ptr<Room> {
+        if (error.empty()) error = std::move(why);
+        return nullptr;
+    };
+    Fields f(in, "", error);
+    f.whole("v", kSnapshotFormat, kSnapshotFormat);
+    const std::string code = f.text("code");
+    if (f.ok() && !roomCode(code)) f.fail("code", "is no room code");
+    const bool isPublic = f.boolean("public");
+    const int lobbySeats = int(f.whole("seats", rules::kMinSeats, rules::kMaxSeats));
+    const auto colour = online::Colour(f.whole("colour", 0, rules::kSeats - 1));
+    const int creator = int(f.whole("creator", 0, lobbySeats - 1));
+    const auto stage = Stage(f.whole("stage", 0, int(Stage::Over)));
+    const auto step = Step(f.whole("step", 0, int(Step::Over)));
+    const int n = int(f.whole("n", 0, INT_MAX - rules::kMaxSeats));  // room for the away events below
+    const json& seatList = f.array("seat");
+    const std::string matchText = f.text("match"), seedText = f.text("seed"), commit = f.text("commit"),
+                      history = f.text("history");
+    const json& offeredList = f.array("offered");
+    const std::optional<long long> stepDue = f.wall("due"), overAt = f.wall("overAt");
+    if (!f.ok()) return nullptr;
+
+    const bool lobby = stage == Stage::Lobby;
+    const bool stepFits = lobby ? step == Step::Lobby : stage == Stage::Over ? step == Step::Over
+                                                                              : step != Step::Lobby && step != Step::Over;
+    if (!stepFits) return refuse("the step does not fit the stage");
+    const bool timed = stage == Stage::Play;
+    if (stepDue.has_value() != timed) return refuse(timed ? "the step has no deadline" : "a deadline for no step");
+    if (overAt.has_value() != (stage == Stage::Over)) return refuse("the over time does not fit the stage");
+
+    const long long wall = wallMs(wallNow);
+    // A deadline back on this process's steady clock; one already past is due now.
+    bool tooFar = false;
+    const auto steadyOf = [&](long long at) {
+        if (at - wall > kFurthestMs) tooFar = true;
+        return at <= wall || tooFar ? now : now + Millis(at - wall);
+    };
+
+    auto room = std::make_unique<Room>(settings, code, isPublic, lobbySeats, colour, std::move(seeds));
+    room->creator_ = creator;
+    room->stage_ = stage;
+    room->step_ = step;
+    room->n_ = n;
+
+    if (seatList.size() != size_t(lobbySeats))
+        return refuse("the seat list holds " + std::to_string(seatList.size()) + " seats, not " + std::to_string(lobbySeats));
+    int taken = 0;
+    for (int s = 0; s < lobbySeats; ++s) {
+        const json& j = seatList[size_t(s)];
+        const std::string where = "seat " + std::to_string(s) + ": ";
+        if (!j.is_object()) return refuse(where + "not a JSON object");
+        Fields sf(j, where, error);
+        Seat& seat = room->seat_[size_t(s)];
+        seat.taken = sf.boolean("taken");
+        seat.name = sf.text("name");
+        seat.tokenHash = sf.text("token");
+        seat.ready = sf.boolean("ready");
+        seat.control = Control(sf.whole("control", 0, int(Control::Computer)));
+        seat.missed = int(sf.whole("missed", 0, std::max(settings.missedLimit, 0)));
+        const std::optional<long long> away = sf.wall("away");
+        if (!sf.ok()) return nullptr;
+        if (!seat.taken) {
+            if (!seat.name.empty() || !seat.tokenHash.empty() || seat.ready || seat.control != Control::Player ||
+                seat.missed || away)
+                return refuse(where + "a free seat holds a player's fields");
+            continue;
+        }
+        ++taken;
+        if (seat.name.empty() || online::cleanName(seat.name) != seat.name) return refuse(where + "the name is no player's name");
+        if (!seat.tokenHash.empty() && !lowerHex(seat.tokenHash, 64)) return refuse(where + "the token is no SHA-256 in hex");
+        // A seat its player may take back has a token; the computer's may not, nor one left after the match.
+        if (seat.tokenHash.empty() && (seat.control == Control::Away || (seat.control == Control::Player && stage != Stage::Over)))
+            return refuse(where + "a player's seat has no token");
+        if (away.has_value() != (seat.control == Control::Away)) return refuse(where + "the away time does not fit the control");
+        if (lobby && seat.control == Control::Computer) return refuse(where + "the computer in the lobby");
+        if (away) seat.awayUntil = steadyOf(*away);
+    }
+    if (taken == 0) return refuse("nobody is in the room");
+    if (lobby) {
+        if (taken == lobbySeats) return refuse("a lobby with every seat taken, which would have started");
+        if (!room->seat_[size_t(creator)].taken) return refuse("the creator has no seat");
+    }
+
+    if (offeredList.size() > size_t(rules::kPiecesPerSeat)) return refuse("more pieces offered than a seat has");
+    for (const json& p : offeredList) {
+        const auto piece = wholeIn(p, 0, rules::kPiecesPerSeat - 1);
+        if (!piece) return refuse("an offered piece is out of range");
+        room->offered_.piece[size_t(room->offered_.count++)] = int8_t(*piece);
+    }
+
+    if (lobby) {
+        if (!matchText.empty() || !seedText.empty() || !commit.empty() || !history.empty() || room->offered_.count)
+            return refuse("a match in the lobby");
+    } else {
+        std::string why;
+        const auto match = rules::fromText(matchText, &why);
+        if (!match) return refuse("the match: " + why);
+        if (match->computerMatch) return refuse("the match: one against the computer");
+        const int seats = match->seats;
+        if (seats > lobbySeats) return refuse("the match has more seats than the room");
+        for (int s = 0; s < lobbySeats; ++s)
+            if (room->seat_[size_t(s)].taken != (s < seats)) return refuse("the seats taken are not the match's");
+        const auto seed = rules::seedFromHex(seedText);
+        if (!seed || !lowerHex(seedText, 64)) return refuse("the seed is no 64 hex digits");
+        if (commit != rules::commitmentOf(*seed)) return refuse("the commitment is not the seed's");
+        if (match->over != (stage == Stage::Over)) return refuse("the match's end does not fit the stage");
+        if (!match->over && (match->turn < 0 || match->turn >= seats)) return refuse("the turn is no seat's");
+
+        // The seed's dice and the history played on the rules must come to this match, at this step.
+        const rules::Replay replay = rules::replayHistory(seats, *seed, history, match->over);
+        if (!replay.ok) return refuse("the history: " + replay.problem);
+        rules::MatchState expected = replay.end;
+        const bool rolled = step == Step::Move || step == Step::ComputerMove;
+        if (rolled) {
+            rules::prepareTurn(expected);
+        } else if (!match->over) {
+            for (int k = 0; k < expected.seats && rules::sitsOut(expected, expected.turn); ++k) rules::nextSeat(expected);
+        }
+        if (expected != *match) return refuse("the match is not the one its seed and history play to");
+
+        const Control mover = match->over ? Control::Computer : room->seat_[size_t(match->turn)].control;
+        if ((step == Step::Roll || step == Step::Move) && mover != Control::Player)
+            return refuse("a player's step for a seat no player holds");
+        if (rolled) {
+            const rules::Candidates c = rules::movablePieces(*match, match->turn, match->value);
+            const rules::Candidates& o = room->offered_;
+            const bool same = c.count == o.count && std::equal(c.piece.begin(), c.piece.begin() + c.count, o.piece.begin());
+            if (!same || c.count < 2 || rules::automaticPiece(*match, match->turn, c) >= 0)
+                return refuse("the pieces offered are not the roll's choice");
+        } else if (room->offered_.count) {
+            return refuse("pieces offered with no choice to make");
+        }
+        room->match_ = *match;
+        room->seed_ = *seed;
+        room->commit_ = commit;
+        room->history_ = history;
+        if (stepDue) room->stepDue_ = steadyOf(*stepDue);
+        if (overAt) {
+            // A time past, not a deadline: the linger goes on from it, and ends now at the latest.
+            const long long ago = std::clamp<long long>(wall - *overAt, 0, std::max<long long>(settings.linger.count(), 0));
+            room->overAt_ = now - Millis(ago);
+        }
+    }
+    if (tooFar) return refuse("a deadline more than 30 days ahead");
+
+    // Nobody is connected: each seat its player held dropped with the process
+    // (not one its player left after the match: nobody can take it back).
+    for (int s = 0; s < lobbySeats; ++s) {
+        Seat& seat = room->seat_[size_t(s)];
+        if (!seat.taken || seat.control != Control::Player || seat.tokenHash.empty()) continue;
+        seat.control = Control::Away;
+        seat.awayUntil = now + settings.away;
+        room->emit(ev::Away{0, s, online::AwayWhy::Gone, false});
+        room->takeOver(s, now);
+    }
+    return room;
 }
 
 }  // namespace ludo::server

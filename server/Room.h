@@ -3,7 +3,8 @@
 // match, played on the rules with the turn's deadlines, the computer for
 // seats whose players are away, and the history that proves the dice. No
 // sockets and no clock of its own: the time is handed in, and events go to
-// the seats' connections, numbered without a gap.
+// the seats' connections, numbered without a gap. The whole room goes to
+// one line of text and back, so that another process can carry it on.
 #include <array>
 #include <chrono>
 #include <functional>
@@ -21,6 +22,8 @@ namespace ludo::server {
 using Clock = std::chrono::steady_clock;
 using Time = Clock::time_point;
 using Millis = std::chrono::milliseconds;
+// Deadlines leave the process as wall-clock time: another machine's steady clock means nothing here.
+using WallTime = std::chrono::system_clock::time_point;
 
 // Where a room's messages go: one client's connection.
 class Connection {
@@ -60,13 +63,27 @@ public:
     // The connection on `seat`, if any.
     Connection* connectionAt(int seat) const;
 
+    // The room as one line of JSON, the dice's state and the seats' token
+    // hashes in it: for our own store, never for a client. Deadlines as
+    // wall-clock milliseconds, by the pair now/wallNow.
+    std::string snapshot(Time now, WallTime wallNow) const;
+    // The room of a snapshot line, every field checked (the history replayed
+    // on the seed's dice to the match); nullptr with `error` saying what is
+    // wrong. It has no connections: every seat its player held is away from
+    // `now`, with an away event each, and when it is that seat's roll or
+    // choice the computer takes it (due() is then `now`: the next tick plays it).
+    static std::unique_ptr<Room> restore(const RoomSettings& settings, std::string_view text, Time now, WallTime wallNow,
+                                         std::function<rules::Seed()> seeds, std::string& error);
+
     // A new player takes the lowest free seat (the caller checked open()) and
     // is welcomed; a public room that fills starts at once. Returns the seat.
+    // The room keeps only the token's hash; the welcome carries the token.
     int sit(std::string_view name, std::string token, Connection& c, Time now);
     // The seat `token` holds now; -1 when it holds none.
     int seatOfToken(std::string_view token) const;
-    // The seat's player is back on `c` (the caller let any other connection go).
-    void resume(int seat, Connection& c, Time now);
+    // The seat's player is back on `c` with `token`, the seat's (the caller
+    // let any other connection go and checked the token).
+    void resume(int seat, std::string_view token, Connection& c, Time now);
     // A message of the seat's connection other than the opening ones; the
     // reason when it did nothing.
     std::optional<online::Why> handle(int seat, const online::ClientMessage& m, Time now);
@@ -87,7 +104,8 @@ private:
     enum class Step : uint8_t { Lobby, Roll, Move, ComputerRoll, ComputerMove, Over };
     struct Seat {
         bool taken = false;
-        std::string name, token;
+        std::string name;
+        std::string tokenHash;  // SHA-256 of the token in hex: a copy of the room's state gives no seat away
         bool ready = false;
         Connection* connection = nullptr;
         Control control = Control::Player;

@@ -78,7 +78,7 @@ void RoomDirectory::handle(Connection& c, std::string_view address, const online
                 }
                 const uint64_t id = token->second;
                 seated_[&c] = {id, s};
-                room->resume(s, c, now);
+                room->resume(s, resume.token, c, now);
                 changed(id);
             },
             [&](const auto&) {
