@@ -39,7 +39,7 @@ CommandLine refuse(std::string why) {
 
 std::string CommandLine::usage() {
     return "Usage: ludo-server [--listen ADDR:PORT] [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
-           "                   [--turn-seconds N] [--away-seconds N]\n"
+           "                   [--turn-seconds N] [--away-seconds N] [--redis ADDR:PORT [--redis-password-file FILE]]\n"
            "The game's web server: its registration and configuration requests, the browser page's files,\n"
            "and online matches over a WebSocket at /play.\n"
            "  --listen ADDR:PORT  the address to listen on (default 127.0.0.1:8080; port 0: any free port)\n"
@@ -48,6 +48,10 @@ std::string CommandLine::usage() {
            "  --tls-key FILE      the certificate's PEM private key\n"
            "  --turn-seconds N    seconds a player has to roll and to pick a piece (default 15; 1-3600)\n"
            "  --away-seconds N    seconds a dropped player may take to come back (default 60; 1-86400)\n"
+           "  --redis ADDR:PORT   share rooms with other ludo-server processes through this Redis (numeric\n"
+           "                      address): a room outlives the process that ran it; without it, rooms live here\n"
+           "  --redis-password-file FILE\n"
+           "                      the Redis password, the file's first line\n"
            "  --help              this text\n"
            "  --version           the server's version\n";
 }
@@ -59,21 +63,23 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         if (a == "--help") c.action = Action::Help;
         else if (a == "--version") c.action = Action::Version;
         else if (a == "--listen" || a == "--web" || a == "--tls-cert" || a == "--tls-key" || a == "--turn-seconds" ||
-                 a == "--away-seconds") {
+                 a == "--away-seconds" || a == "--redis" || a == "--redis-password-file") {
             if (i + 1 >= args.size()) return refuse(a + " needs a value");
             const std::string& value = args[++i];
-            if (a == "--web" || a == "--tls-cert" || a == "--tls-key") {
+            if (a == "--web" || a == "--tls-cert" || a == "--tls-key" || a == "--redis-password-file") {
                 if (value.empty()) return refuse(a + (a == "--web" ? " needs a folder" : " needs a file"));
-                (a == "--web" ? c.webDir : a == "--tls-cert" ? c.tlsCertificate : c.tlsKey) = value;
+                (a == "--web" ? c.webDir : a == "--tls-cert" ? c.tlsCertificate : a == "--tls-key" ? c.tlsKey : c.redisPasswordFile) = value;
             } else if (a == "--turn-seconds" || a == "--away-seconds") {
                 const bool turn = a == "--turn-seconds";
                 const auto n = readCount(value, 1, turn ? 3600 : 86400);
                 if (!n) return refuse(a + " takes whole seconds, " + (turn ? "1-3600" : "1-86400") + ", not '" + value + "'");
                 (turn ? c.turnSeconds : c.awaySeconds) = *n;
-            } else if (auto endpoint = readEndpoint(value)) {
-                c.listen = *endpoint;
+            } else if (auto endpoint = readEndpoint(value); endpoint && (a == "--listen" || endpoint->port() != 0)) {
+                (a == "--listen" ? c.listen : c.redis.emplace()) = *endpoint;
             } else {
-                return refuse("--listen takes ADDR:PORT (a numeric address, a port 0-65535), not '" + value + "'");
+                return refuse(a + (a == "--listen" ? " takes ADDR:PORT (a numeric address, a port 0-65535), not '"
+                                                   : " takes ADDR:PORT (a numeric address, a port 1-65535), not '") +
+                              value + "'");
             }
         } else {
             return refuse("unknown option '" + a + "' (see --help)");
@@ -81,6 +87,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (c.action == Action::Serve && c.tlsCertificate.has_value() != c.tlsKey.has_value())
         return refuse("--tls-cert and --tls-key go together");
+    if (c.action == Action::Serve && c.redisPasswordFile && !c.redis) return refuse("--redis-password-file needs --redis");
     return c;
 }
 

@@ -25,6 +25,10 @@ public:
     std::optional<std::filesystem::path> tlsCertificate, tlsKey;
     int turnSeconds = 15;   // to roll, and to pick a piece
     int awaySeconds = 60;   // a dropped player may come back within it
+    // Rooms shared with other processes through the Redis at this address.
+    std::optional<boost::asio::ip::tcp::endpoint> redis;
+    // Its password, read from a file: never on a command line, which every user can see.
+    std::optional<std::filesystem::path> redisPasswordFile;
     std::string error;
 };
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "PlayMeter.h"
 #include "RoomDirectory.h"
 
 namespace ludo::server {
@@ -67,11 +68,17 @@ websocket::close_reason reasonOf(websocket::close_code code, std::string_view wh
 template <class Next>
 class PlaySession final : public Connection, public std::enable_shared_from_this<PlaySession<Next>> {
 public:
-    PlaySession(Next&& next, std::shared_ptr<RoomDirectory> rooms, std::shared_ptr<const void> keep)
-        : ws_(std::move(next)), rooms_(std::move(rooms)), keep_(std::move(keep)),
-          address_(peerOf(beast::get_lowest_layer(ws_).socket())) {}
+    PlaySession(Next&& next, std::shared_ptr<RoomDirectory> rooms, std::shared_ptr<PlayMeter> meter,
+                std::shared_ptr<const void> keep)
+        : ws_(std::move(next)), rooms_(std::move(rooms)), meter_(std::move(meter)), keep_(std::move(keep)),
+          address_(peerOf(beast::get_lowest_layer(ws_).socket())) {
+        if (meter_) meter_->open.add(1);
+    }
     // Only while the io_context goes away; a connection that ended told its room already.
-    ~PlaySession() override { rooms_->forget(*this); }
+    ~PlaySession() override {
+        rooms_->forget(*this);
+        if (meter_) meter_->open.add(-1);
+    }
 
     void start(PlayRequest request) {
         request_ = std::move(request);
@@ -88,6 +95,10 @@ public:
 
     void deliver(const std::shared_ptr<const std::string>& text) override {
         if (state_ != State::Open) return;
+        if (asked_ != Time{} && meter_) {
+            meter_->answer.observe(std::chrono::duration<double>(Clock::now() - asked_).count());
+            asked_ = {};
+        }
         if (queue_.size() >= kMaxQueued || queuedBytes_ + text->size() > kMaxQueuedBytes) return drop();
         queue_.push_back(text);
         queuedBytes_ += text->size();
@@ -121,24 +132,26 @@ private:
             return quit();
         }
         if (state_ != State::Open) return;
-        if (!ws_.got_text()) return fail(websocket::close_code::bad_payload, "text frames only");
+        if (!ws_.got_text()) return refused(websocket::close_code::bad_payload, "text frames only");
         const auto data = buffer_.cdata();
         auto parsed = online::parseClientMessage(std::string_view(static_cast<const char*>(data.data()), data.size()));
         buffer_.consume(buffer_.size());
         if (const auto* error = std::get_if<online::ParseError>(&parsed)) {
             switch (error->kind) {
-            case online::ParseError::Kind::Oversize: return fail(websocket::close_code::too_big, error->what);
-            case online::ParseError::Kind::Malformed: return fail(websocket::close_code::bad_payload, error->what);
+            case online::ParseError::Kind::Oversize: return refused(websocket::close_code::too_big, error->what);
+            case online::ParseError::Kind::Malformed: return refused(websocket::close_code::bad_payload, error->what);
             case online::ParseError::Kind::Version:
                 rooms_->reject(*this, error->type, online::Why::Version);
-                return fail(websocket::close_code::policy_error, "version");
+                return refused(websocket::close_code::policy_error, "version");
             }
         }
         const auto& message = std::get<online::ClientMessage>(parsed);
         const Time now = Clock::now();
         if (allowance_.take(now)) {
+            if (asked_ == Time{}) asked_ = now;
             rooms_->handle(*this, address_, message, now);
         } else {
+            if (meter_) meter_->refused.add();
             rooms_->reject(*this, online::typeOf(message), online::Why::TooFast);
             if (!patience_.take(now)) return fail(websocket::close_code::policy_error, "too many messages");
         }
@@ -159,6 +172,12 @@ private:
         if (ec) return drop();  // the read side hears of it and tells the room
         if (!queue_.empty()) return write();
         if (state_ == State::Closing) sendClose();
+    }
+
+    // A message refused here, before any room saw it: the connection closes.
+    void refused(websocket::close_code code, std::string_view why) {
+        if (meter_) meter_->refused.add();
+        fail(code, why);
     }
 
     // The room hears at once; what was queued goes out before the close frame.
@@ -192,7 +211,9 @@ private:
 
     websocket::stream<Next> ws_;
     std::shared_ptr<RoomDirectory> rooms_;
+    std::shared_ptr<PlayMeter> meter_;
     std::shared_ptr<const void> keep_;
+    Time asked_{};  // the client's message that waits for its first answer
     std::string address_;
     std::optional<PlayRequest> request_;  // until the upgrade is answered
     beast::flat_buffer buffer_;
@@ -208,14 +229,15 @@ private:
 }  // namespace
 
 void startPlay(beast::tcp_stream stream, PlayRequest request, std::shared_ptr<RoomDirectory> rooms,
-               std::shared_ptr<const void> keep) {
-    std::make_shared<PlaySession<beast::tcp_stream>>(std::move(stream), std::move(rooms), std::move(keep))
+               std::shared_ptr<PlayMeter> meter, std::shared_ptr<const void> keep) {
+    std::make_shared<PlaySession<beast::tcp_stream>>(std::move(stream), std::move(rooms), std::move(meter), std::move(keep))
         ->start(std::move(request));
 }
 
 void startPlay(beast::ssl_stream<beast::tcp_stream> stream, PlayRequest request, std::shared_ptr<RoomDirectory> rooms,
-               std::shared_ptr<const void> keep) {
-    std::make_shared<PlaySession<beast::ssl_stream<beast::tcp_stream>>>(std::move(stream), std::move(rooms), std::move(keep))
+               std::shared_ptr<PlayMeter> meter, std::shared_ptr<const void> keep) {
+    std::make_shared<PlaySession<beast::ssl_stream<beast::tcp_stream>>>(std::move(stream), std::move(rooms), std::move(meter),
+                                                                         std::move(keep))
         ->start(std::move(request));
 }
 

@@ -15,14 +15,16 @@
 namespace ludo::server {
 
 class RoomDirectory;
+struct PlayMeter;
 
 using PlayRequest = boost::beast::http::request<boost::beast::http::string_body>;
 
 // Starts the session on `stream`, answering `request` (a WebSocket upgrade).
 // `keep` holds what the stream needs alive beside it (its TLS context).
+// `meter` (may be null) counts the connection and its messages.
 void startPlay(boost::beast::tcp_stream stream, PlayRequest request, std::shared_ptr<RoomDirectory> rooms,
-               std::shared_ptr<const void> keep = {});
+               std::shared_ptr<PlayMeter> meter, std::shared_ptr<const void> keep = {});
 void startPlay(boost::beast::ssl_stream<boost::beast::tcp_stream> stream, PlayRequest request,
-               std::shared_ptr<RoomDirectory> rooms, std::shared_ptr<const void> keep = {});
+               std::shared_ptr<RoomDirectory> rooms, std::shared_ptr<PlayMeter> meter, std::shared_ptr<const void> keep = {});
 
 }  // namespace ludo::server

@@ -9,6 +9,7 @@
 
 #include <type_traits>
 
+#include "PlayMeter.h"
 #include "PlaySession.h"
 
 namespace ludo::server {
@@ -33,8 +34,9 @@ template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
 public:
     HttpConnection(Stream stream, std::shared_ptr<RequestHandler> handler, std::shared_ptr<RoomDirectory> rooms,
-                   const ServerSettings& settings)
-        : stream_(std::move(stream)), handler_(std::move(handler)), rooms_(std::move(rooms)), tls_(settings.tls),
+                   std::shared_ptr<PlayMeter> meter, const ServerSettings& settings)
+        : stream_(std::move(stream)), handler_(std::move(handler)), rooms_(std::move(rooms)), meter_(std::move(meter)),
+          tls_(settings.tls),
           readTimeout_(settings.readTimeout), writeTimeout_(settings.writeTimeout) {}
 
     void start() {
@@ -77,7 +79,7 @@ private:
         if (beast::websocket::is_upgrade(parser_->get()) && target.substr(0, target.find('?')) == kPlayPath) {
             // The session takes the stream over; this connection ends here.
             lowest().expires_never();
-            return startPlay(std::move(stream_), parser_->release(), rooms_, tls_);
+            return startPlay(std::move(stream_), parser_->release(), rooms_, meter_, tls_);
         }
         answer_ = handler_->handle(parser_->get());
         write();
@@ -126,6 +128,7 @@ private:
     RequestHandler::Response answer_;
     std::shared_ptr<RequestHandler> handler_;
     std::shared_ptr<RoomDirectory> rooms_;
+    std::shared_ptr<PlayMeter> meter_;
     std::shared_ptr<ssl::context> tls_;
     std::chrono::milliseconds readTimeout_;
     std::chrono::milliseconds writeTimeout_;
@@ -136,13 +139,72 @@ private:
 Server::Server(asio::io_context& io, const ServerSettings& settings)
     : io_(io), acceptor_(io), settings_(settings),
       handler_(std::make_shared<RequestHandler>(settings.version, settings.webDir, settings.maxRegistrations)),
-      rooms_(std::make_shared<RoomDirectory>(settings.rooms)), ticker_(io) {
+      rooms_(std::make_shared<RoomDirectory>(settings.rooms)), metrics_(std::make_shared<Metrics>()),
+      meter_(std::make_shared<PlayMeter>(metrics_)), ticker_(io) {
     acceptor_.open(settings.listen.protocol());
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(settings.listen);
     acceptor_.listen(asio::socket_base::max_listen_connections);
+    if (settings.shared) rooms_->share(std::make_unique<SharedStore>(io, *settings.shared, *rooms_));
+    countRooms();
     accept();
     tick();
+}
+
+void Server::countRooms() {
+    Metrics& m = *metrics_;
+    const std::weak_ptr<RoomDirectory> rooms = rooms_;
+    auto read = [rooms](auto f) {
+        return [rooms, f]() -> double {
+            const auto r = rooms.lock();
+            return r ? double(f(*r)) : 0;
+        };
+    };
+    m.gauge("ludo_rooms", "Rooms this process runs", read([](const RoomDirectory& r) { return r.rooms(); }));
+    m.gauge("ludo_connections_forwarded", "Connections here whose room another process runs",
+            read([](const RoomDirectory& r) { return r.forwarded(); }));
+    if (rooms_->store()) {
+        m.gauge("ludo_redis_up", "1 while Redis answers", read([](const RoomDirectory& r) { return r.store()->connected(); }));
+        m.gauge("ludo_redis_pending", "Redis commands waiting for their reply",
+                read([](const RoomDirectory& r) { return r.store()->pending(); }));
+    }
+    // Counters kept by the rooms, carried over at every tick.
+    struct Carried {
+        Metrics::Counter& events;
+        Metrics::Rate& rate;
+        Metrics::Counter& rejected;
+        Metrics::Counter& forwarded;
+        Metrics::Counter& takeovers;
+        Metrics::Counter& snapshots;
+        DirectoryCounts last;
+        uint64_t takeoversLast = 0, snapshotsLast = 0;
+    };
+    auto carried = std::make_shared<Carried>(Carried{
+        m.counter("ludo_events_total", "Room events sent"),
+        m.rate("ludo_events_per_second", "Room events sent a second, over the last 10 s"),
+        m.counter("ludo_messages_rejected_total", "", {{"by", "room"}}),
+        m.counter("ludo_messages_forwarded_total", "Client messages sent on to the process that runs their room"),
+        m.counter("ludo_takeovers_total", "Rooms taken over from a process whose lease lapsed"),
+        m.counter("ludo_snapshots_written_total", "Room snapshots written to Redis"),
+        {}});
+    carry_ = [carried, rooms](Time now) {
+        const auto r = rooms.lock();
+        if (!r) return;
+        Carried& c = *carried;
+        const DirectoryCounts& n = r->counts();
+        c.events.add(double(n.events - c.last.events));
+        c.rate.add(now, double(n.events - c.last.events));
+        c.rejected.add(double(n.rejected - c.last.rejected));
+        c.forwarded.add(double(n.forwarded - c.last.forwarded));
+        c.last = n;
+        if (const SharedStore* store = r->store()) {
+            c.takeovers.add(double(store->takeovers() - c.takeoversLast));
+            c.snapshots.add(double(store->writes() - c.snapshotsLast));
+            c.takeoversLast = store->takeovers();
+            c.snapshotsLast = store->writes();
+        }
+    };
+    handler_->setMetrics([metrics = metrics_] { return metrics->render(Clock::now()); });
 }
 
 std::shared_ptr<ssl::context> Server::tls(const std::filesystem::path& certificate, const std::filesystem::path& key,
@@ -185,10 +247,12 @@ void Server::accept() {
         if (ec == asio::error::operation_aborted) return;  // stopped
         // Any other failure (out of descriptors, say) loses one client, not the server.
         if (!ec && settings_.tls)
-            std::make_shared<HttpConnection<TlsStream>>(TlsStream(std::move(socket), *settings_.tls), handler_, rooms_, settings_)
+            std::make_shared<HttpConnection<TlsStream>>(TlsStream(std::move(socket), *settings_.tls), handler_, rooms_, meter_,
+                                                        settings_)
                 ->start();
         else if (!ec)
-            std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), handler_, rooms_, settings_)
+            std::make_shared<HttpConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), handler_, rooms_,
+                                                                meter_, settings_)
                 ->start();
         if (acceptor_.is_open()) accept();
     });
@@ -199,7 +263,9 @@ void Server::tick() {
     ticker_.expires_after(settings_.tick);
     ticker_.async_wait([this](beast::error_code ec) {
         if (ec) return;  // stopped
-        rooms_->tick(Clock::now());
+        const Time now = Clock::now();
+        rooms_->tick(now);
+        carry_(now);
         tick();
     });
 }

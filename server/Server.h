@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "Metrics.h"
 #include "RequestHandler.h"
 #include "RoomDirectory.h"
 
@@ -33,6 +34,8 @@ struct ServerSettings {
     // HTTPS and wss:// with it (Server::tls makes one); plain HTTP and ws:// without.
     std::shared_ptr<boost::asio::ssl::context> tls;
     DirectorySettings rooms;
+    // Rooms shared with other processes through Redis; here alone without.
+    std::optional<StoreSettings> shared;
     // How often the rooms' deadlines are looked at.
     std::chrono::milliseconds tick{50};
 };
@@ -62,6 +65,7 @@ public:
 private:
     void accept();
     void tick();
+    void countRooms();
 
     boost::asio::io_context& io_;
     boost::asio::ip::tcp::acceptor acceptor_;
@@ -69,6 +73,9 @@ private:
     // Shared with the connections, which may outlive the server until the io_context goes.
     std::shared_ptr<RequestHandler> handler_;
     std::shared_ptr<RoomDirectory> rooms_;
+    std::shared_ptr<Metrics> metrics_;
+    std::shared_ptr<struct PlayMeter> meter_;
+    std::function<void(Time)> carry_;  // the rooms' counts into the metrics
     boost::asio::steady_timer ticker_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "CommandLine.h"
@@ -46,6 +47,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (line.redis) {
+        ludo::server::StoreSettings shared;
+        shared.redis.host = line.redis->address().to_string();
+        shared.redis.port = line.redis->port();
+        if (line.redisPasswordFile) {
+            std::ifstream in(*line.redisPasswordFile);
+            if (!in || !std::getline(in, shared.redis.password) || shared.redis.password.empty()) {
+                std::cerr << "ludo-server: --redis-password-file " << line.redisPasswordFile->string()
+                          << " cannot be read, or its first line is empty\n";
+                return 2;
+            }
+        }
+        settings.shared = shared;
+    }
     try {
         ludo::server::Server server(io, settings);
         boost::asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -57,7 +72,10 @@ int main(int argc, char** argv) {
         const auto at = server.endpoint();
         // One flushed line, so that a script or a test can read the real port.
         std::cout << "ludo-server: listening on " << at.address().to_string() << ":" << at.port()
-                  << (settings.tls ? " (https, wss)" : " (http, ws)") << std::endl;
+                  << (settings.tls ? " (https, wss)" : " (http, ws)");
+        if (line.redis)
+            std::cout << ", rooms shared through Redis at " << line.redis->address().to_string() << ":" << line.redis->port();
+        std::cout << std::endl;
         io.run();
     } catch (const std::exception& e) {
         std::cerr << "ludo-server: " << e.what() << "\n";

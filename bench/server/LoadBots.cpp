@@ -41,7 +41,7 @@ using json = nlohmann::json;
 using boost::system::error_code;
 
 struct Options {
-    unsigned short port = 0;
+    std::vector<unsigned short> ports;  // connections go round them, so that rooms span the processes
     int rooms = 100;
     double seconds = 60;
     double ramp = 10;
@@ -54,8 +54,10 @@ struct Options {
 };
 
 const char* const kUsage =
-    "Usage: ludo_server_load --port PORT [options]\n"
+    "Usage: ludo_server_load --port PORT[,PORT...] [options]\n"
     "Bots playing whole four-seat matches on ws://127.0.0.1:PORT/play, then a rush of joins.\n"
+    "With several ports (server processes sharing rooms), the connections go round them: a room's\n"
+    "players are on different processes.\n"
     "  --rooms N         four-seat rooms of bots (4N connections; default 100)\n"
     "  --seconds S       the measured window, after the ramp (default 60)\n"
     "  --ramp S          spread the rooms' first connections over S seconds (default 10)\n"
@@ -137,16 +139,19 @@ class Link;
 // What every connection shares: the loop, the options, the figures.
 struct Run {
     Run(net::io_context& context, Options o)
-        : io(context), opt(o), endpoint(net::ip::make_address("127.0.0.1"), o.port),
-          host("127.0.0.1:" + std::to_string(o.port)), rng(o.seed) {
+        : io(context), opt(o), rng(o.seed) {
+        for (unsigned short port : o.ports) {
+            endpoints.emplace_back(net::ip::make_address("127.0.0.1"), port);
+            hosts.push_back("127.0.0.1:" + std::to_string(port));
+        }
         std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
         unsigned low = 0, high = 0;
         if (range >> low >> high && low >= 1024 && high > low && high <= 65535) portLow = low, portHigh = high;
     }
     net::io_context& io;
     Options opt;
-    tcp::endpoint endpoint;
-    std::string host;
+    std::vector<tcp::endpoint> endpoints;
+    std::vector<std::string> hosts;
     std::mt19937_64 rng;
     Stats stats;
     Phase phase = Phase::Ramp;
@@ -232,6 +237,8 @@ private:
     // bots' thread stalled for hundreds of milliseconds near 15,000
     // connections). Binding a port of the bots' own choosing first skips
     // that walk; a port held elsewhere is skipped.
+    const tcp::endpoint& endpoint() const { return run_.endpoints[id_ % run_.endpoints.size()]; }
+
     void connect(int attempt) {
         auto& socket = ws_.next_layer();
         error_code ec;
@@ -239,11 +246,11 @@ private:
         socket.open(tcp::v4(), ec);
         if (ec) return fail("connect", ec);
         for (int i = 0; i < 64; ++i) {
-            socket.bind(tcp::endpoint(run_.endpoint.address(), run_.sourcePort()), ec);
+            socket.bind(tcp::endpoint(endpoint().address(), run_.sourcePort()), ec);
             if (!ec) break;
         }
         auto self = shared_from_this();
-        socket.async_connect(run_.endpoint, [this, self, attempt](error_code ec2) {
+        socket.async_connect(endpoint(), [this, self, attempt](error_code ec2) {
             if (dead_) return;
             // The four numbers already taken (a closed connection of ours waiting out TIME_WAIT).
             if ((ec2 == net::error::address_in_use || ec2 == boost::system::errc::address_not_available) && attempt < 8)
@@ -260,7 +267,7 @@ private:
         ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(10), websocket::stream_base::none(), false});
         ws_.text(true);
         auto self = shared_from_this();
-        ws_.async_handshake(run_.host, "/play", [this, self](error_code ec) {
+        ws_.async_handshake(run_.hosts[id_ % run_.hosts.size()], "/play", [this, self](error_code ec) {
             if (dead_) return;
             if (ec) return fail("handshake", ec);
             opened_ = true;
@@ -794,7 +801,7 @@ public:
         auto& s = run_.stats;
         const double window = std::chrono::duration<double>(run_.windowEnd - run_.windowStart).count();
         json out = {
-            {"port", run_.opt.port},
+            {"ports", run_.opt.ports},
             {"seed", run_.opt.seed},
             {"rooms", run_.opt.rooms},
             {"rooms_by_code", codeRooms_},
@@ -972,7 +979,15 @@ bool parse(int argc, char** argv, Options& o) {
         const std::string v = argv[++i];
         double d = 0;
         bool ok = true;
-        if (a == "--port") ok = readNumber(v, d, 1, 65535) && ((o.port = static_cast<unsigned short>(d)), true);
+        if (a == "--port") {
+            std::size_t from = 0;
+            while (ok && from <= v.size()) {
+                const std::size_t comma = std::min(v.find(',', from), v.size());
+                ok = readNumber(v.substr(from, comma - from), d, 1, 65535);
+                if (ok) o.ports.push_back(static_cast<unsigned short>(d));
+                from = comma + 1;
+            }
+        }
         else if (a == "--rooms") ok = readNumber(v, d, 0, 1e6) && ((o.rooms = static_cast<int>(d)), true);
         else if (a == "--seconds") ok = readNumber(v, o.seconds, 0, 1e6);
         else if (a == "--ramp") ok = readNumber(v, o.ramp, 0, 1e6);
@@ -993,7 +1008,7 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.port == 0) {
+    if (o.ports.empty()) {
         std::cerr << "ludo_server_load: --port is needed (see --help)\n";
         return false;
     }

@@ -125,7 +125,10 @@ void OnlineSession::poll(rt::Runtime& rt) {
     if (!connection_ || !connection_->closed()) return;
     const std::string why = connection_->error();
     connection_.reset();
-    if ((stage_ == Stage::Playing || (stage_ == Stage::Connecting && reconnecting_)) && !token_.empty()) {
+    // A seat is kept for a while in the lobby as in a match (and a room may
+    // move to another server process): knock again with the token in both.
+    const bool seated = stage_ == Stage::Playing || stage_ == Stage::Lobby;
+    if ((seated || (stage_ == Stage::Connecting && reconnecting_)) && !token_.empty()) {
         if (!reconnecting_) {
             reconnecting_ = true;
             givesUpAt_ = now + kGiveUpSeconds;
