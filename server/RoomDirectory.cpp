@@ -78,14 +78,7 @@ bool fields(std::string_view m, std::size_t count, std::vector<std::string_view>
 class RoomDirectory::Remote final : public Connection {
 public:
     Remote(RoomDirectory& d, std::string from, uint64_t serial) : d_(d), from_(std::move(from)), serial_(serial) {}
-    void deliver(const std::shared_ptr<const std::string>& text) override {
-        d_.shared_->send(from_, route('o', d_.shared_->self(), serial_, {*text}),
-                         [d = &d_, key = key(), alive = d_.alive_](SharedStore::Delivery delivery) {
-                             // Nobody listens on that route: its process is gone, and so is the client.
-                             // (While Redis is away the client stays: it hears again once Redis is back.)
-                             if (delivery == SharedStore::Delivery::Nobody && *alive) d->remoteGone(key);
-                         });
-    }
+    void deliver(const std::shared_ptr<const std::string>& text) override { d_.shared_->deliver(from_, serial_, text); }
     void release(std::string_view why) override {
         d_.shared_->send(from_, route('r', d_.shared_->self(), serial_, {why}));
         d_.dropRemote(key());
@@ -629,8 +622,17 @@ void RoomDirectory::routed(std::string_view message) {
     }
     case 'g': remoteGone({from, serial}); break;
     case 'o':
-        if (const auto it = bySerial_.find(serial); it != bySerial_.end())
-            it->second->deliver(std::make_shared<const std::string>(rest));
+        // Events for connections here, one a line: the serial, a space, the text.
+        while (!rest.empty()) {
+            const auto end = std::min(rest.find('\n'), rest.size());
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            const auto space = line.find(' ');
+            if (space == std::string_view::npos) continue;
+            const uint64_t to = std::strtoull(std::string(line.substr(0, space)).c_str(), nullptr, 10);
+            if (const auto it = bySerial_.find(to); it != bySerial_.end())
+                it->second->deliver(std::make_shared<const std::string>(line.substr(space + 1)));
+        }
         break;
     case 'r':
     case 'u':
@@ -652,6 +654,11 @@ void RoomDirectory::settle(Connection& c) {
     const auto key = r->key();
     shared_->send(key.first, route('u', shared_->self(), key.second, {}));
     dropRemote(key);
+}
+
+void RoomDirectory::unheard(const std::string& to, const std::vector<uint64_t>& serials) {
+    // Nobody listens on that route: its process is gone, and so are its clients.
+    for (uint64_t serial : serials) remoteGone({to, serial});
 }
 
 void RoomDirectory::remoteGone(const std::pair<std::string, uint64_t>& key) {

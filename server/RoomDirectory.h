@@ -84,6 +84,7 @@ public:
     void lost(const std::string& code) override;
     std::string snapshotOf(const std::string& code) override;
     void routed(std::string_view message) override;
+    void unheard(const std::string& to, const std::vector<uint64_t>& serials) override;
 
 private:
     class Remote;

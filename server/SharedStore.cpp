@@ -151,6 +151,7 @@ void SharedStore::save(const std::string& code, std::string snapshot) {
         return;
     }
     it->second.rewrite = false;
+    it->second.held = true;
     hold(code, std::move(snapshot));
 }
 
@@ -244,7 +245,41 @@ void SharedStore::firstOffer(int seats, std::function<void(std::optional<std::st
     });
 }
 
+void SharedStore::deliver(const std::string& to, uint64_t serial, const std::shared_ptr<const std::string>& text) {
+    Outbox& box = outbox_[to];
+    if (box.body.empty()) box.body = "o\n" + self_ + "\n0\n";
+    box.body += std::to_string(serial);
+    box.body += ' ';
+    box.body += *text;  // one line: the protocol's texts hold no raw newline
+    box.body += '\n';
+    box.serials.push_back(serial);
+    if (!flushing_) {
+        flushing_ = true;
+        boost::asio::post(io_, [this, alive = alive_] {
+            if (*alive) flush();
+        });
+    }
+}
+
+void SharedStore::flush() {
+    flushing_ = false;
+    while (!outbox_.empty()) flush(std::string(outbox_.begin()->first));  // a copy: the entry goes
+}
+
+void SharedStore::flush(const std::string& to) {
+    const auto it = outbox_.find(to);
+    if (it == outbox_.end()) return;
+    Outbox box = std::move(it->second);
+    outbox_.erase(it);
+    redis_->command({"PUBLISH", routeOf(to), std::move(box.body)},
+                    [this, alive = alive_, to, serials = std::move(box.serials)](const Reply& r) {
+                        // While Redis is away they stay: they hear again once it is back.
+                        if (*alive && r.ok() && r.integer == 0) listener_.unheard(to, serials);
+                    });
+}
+
 void SharedStore::send(const std::string& to, std::string message, std::function<void(Delivery)> done) {
+    flush(to);
     redis_->command({"PUBLISH", routeOf(to), std::move(message)}, [alive = alive_, done = std::move(done)](const Reply& r) {
         if (*alive && done) done(!r.ok() ? Delivery::Down : r.integer > 0 ? Delivery::Heard : Delivery::Nobody);
     });
@@ -269,9 +304,11 @@ void SharedStore::renewAll() {
         if (h.rewrite) {
             h.rewrite = false;
             hold(code, listener_.snapshotOf(code));
-        } else {
+        } else if (!h.held) {
+            // A room written since the last round has had its lease renewed with it.
             hold(code, std::nullopt);
         }
+        h.held = false;
         auto& zadd = byDigits[h.digits];
         zadd.push_back(until);
         zadd.push_back(code);

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "online/Protocol.h"
 #include "redis/RedisClient.h"
@@ -52,6 +53,8 @@ public:
     virtual std::string snapshotOf(const std::string& code) = 0;
     // A message from another process on the route to this one.
     virtual void routed(std::string_view message) = 0;
+    // Events for these connections of process `to` found nobody listening there: it is gone.
+    virtual void unheard(const std::string& to, const std::vector<uint64_t>& serials) = 0;
 };
 
 class SharedStore {
@@ -100,8 +103,11 @@ public:
 
     // Whether a message on a route reached its process.
     enum class Delivery { Heard, Nobody /* nobody listens there: the process is gone */, Down /* Redis is away */ };
-    // Sends `message` to process `to`.
+    // Sends `message` to process `to`, after the events queued for it.
     void send(const std::string& to, std::string message, std::function<void(Delivery)> done = {});
+    // Queues an event for connection `serial` of process `to`: every event
+    // queued while the io_context runs one handler goes in one message.
+    void deliver(const std::string& to, uint64_t serial, const std::shared_ptr<const std::string>& text);
 
     // Rooms held here, takeovers won, snapshots written: for the metrics.
     std::size_t held() const { return held_.size(); }
@@ -113,8 +119,11 @@ private:
     struct Held {
         int digits = 5;
         bool rewrite = false;  // to be written again once Redis is back
+        bool held = false;     // its lease renewed by a write since the last renewal
         int offeredSeats = 0;   // the quick-match list it waits in, if any
     };
+    void flush();
+    void flush(const std::string& to);
     void renewAll();
     void hold(const std::string& code, std::optional<std::string> snapshot);
     void count();
@@ -132,6 +141,12 @@ private:
     std::chrono::steady_clock::time_point settledAt_{};
     std::unordered_map<std::string, Held> held_;
     std::array<int, 8> inUse_{};
+    struct Outbox {
+        std::string body;
+        std::vector<uint64_t> serials;
+    };
+    std::map<std::string, Outbox> outbox_;  // events for other processes, by process
+    bool flushing_ = false;                 // a flush is posted
     uint64_t takeovers_ = 0, writes_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

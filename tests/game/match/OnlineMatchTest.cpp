@@ -355,4 +355,30 @@ TEST_F(OnlineMatchTest, ADroppedConnectionIsMadeAgainWithTheSeatsToken) {
     EXPECT_EQ(game.get("PlayerNames/Player3Text").get<rt::Text>()->text, "Bob (away)");
 }
 
+TEST_F(OnlineMatchTest, ASeatInTheLobbyIsTakenBackAfterADrop) {
+    // The server keeps a dropped seat in the lobby as in a match (and the
+    // room may have moved to another server process meanwhile).
+    auto& c = openRoom(4);
+    welcome(c, 4, 2);
+    c.end("connection reset");
+    ASSERT_TRUE(game.runUntil([&] { return socket.connections.size() == 2; }, 5)) << panelText("Text");
+    auto& again = socket.last();
+    again.accept();
+    game.stepFrames(2);
+    const json resume = json::parse(again.sent.at(0));
+    EXPECT_EQ(resume["t"], "resume");
+    EXPECT_EQ(resume["token"], kToken);
+    ev::Welcome back;
+    back.at = 4;
+    back.token = kToken;
+    back.code = "12345";
+    back.snapshot.seats = 4;
+    back.snapshot.players = {{0, "Ann", false, true, false}, {1, "Bob", false, true, false}, {2, "Cat", false, true, false}};
+    again.push(toText(back));
+    game.stepFrames(2);
+    EXPECT_EQ(panelText("Title"), "Room 12345");
+    EXPECT_EQ(panelText("Text"), "Waiting for players: 3 of 4\nAnn\nBob\nCat");
+    EXPECT_EQ(OnlineSession::get().stage(), OnlineSession::Stage::Lobby);
+}
+
 }  // namespace
