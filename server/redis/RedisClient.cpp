@@ -146,7 +146,7 @@ struct RedisClient::Impl {
     // any of its calls; `ac` is null from then on, and handlers still queued on
     // the io_context find that (or find the whole object gone) and do nothing.
     struct Conn : std::enable_shared_from_this<Conn> {
-        explicit Conn(asio::io_context& io) : sd(io) {}
+        explicit Conn(asio::io_context& io) : sd(io), gathering(io) {}
         ~Conn() {
             if (sd.is_open()) sd.release();  // the socket is hiredis's to close
         }
@@ -158,6 +158,8 @@ struct RedisClient::Impl {
         asio::posix::stream_descriptor sd;
         bool reading = false, writing = false;      // what hiredis wants
         bool readWaiting = false, writeWaiting = false;  // what is asked of the io_context
+        asio::steady_timer gathering;  // the first command's wait for the others to write with it
+        bool gatherWaiting = false;
         bool dropped = false;
         std::set<std::string> scripts;  // SHA-1s this connection has EVAL'd: Redis knows them
     };
@@ -484,6 +486,22 @@ struct RedisClient::Impl {
     static void addWrite(void* p) {
         auto& c = *static_cast<Conn*>(p);
         c.writing = true;
+        // Once up, commands gather a moment before they go; connecting and
+        // authenticating go at once.
+        const auto gather = c.impl ? c.impl->options.gather : std::chrono::microseconds(0);
+        if (gather.count() > 0 && c.link && c.link->up) {
+            if (c.gatherWaiting || c.writeWaiting) return;
+            c.gatherWaiting = true;
+            c.gathering.expires_after(gather);
+            c.gathering.async_wait([w = c.weak_from_this()](error_code ec) {
+                const auto conn = w.lock();
+                if (!conn) return;
+                conn->gatherWaiting = false;
+                if (ec || !conn->ac || !conn->writing) return;
+                waitWrite(*conn);
+            });
+            return;
+        }
         waitWrite(c);
     }
     static void delWrite(void* p) { static_cast<Conn*>(p)->writing = false; }

@@ -50,6 +50,10 @@ struct Options {
     std::string password;  // sent with AUTH on every connection when not empty
     std::chrono::milliseconds retry{250};
     std::chrono::milliseconds connectTimeout{1000};
+    // Commands asked for within this time of the first go out in one write
+    // (zero: each handler's at once). Redis's time goes mostly to reading and
+    // writing its sockets: many small writes cost it far more than their commands.
+    std::chrono::microseconds gather{0};
 };
 
 class RedisClient {
