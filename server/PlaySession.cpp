@@ -106,6 +106,8 @@ public:
     }
 
     void release(std::string_view why) override { close(websocket::close_code::normal, why); }
+    // 1012: the client may come straight back, and finds the room where it went on.
+    void moved(std::string_view why) override { close(websocket::close_code::service_restart, why); }
 
 private:
     enum class State { Accepting, Open, Closing, Closed };

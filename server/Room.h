@@ -34,6 +34,9 @@ public:
     // The room has let go of this connection: it ended, or another
     // connection took the seat. Nothing more comes.
     virtual void release(std::string_view why) = 0;
+    // As release, but the room goes on elsewhere (another server process):
+    // the client is to come back with its token.
+    virtual void moved(std::string_view why) { release(why); }
 };
 
 struct RoomSettings {

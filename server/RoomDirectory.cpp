@@ -44,6 +44,7 @@ bool isOpening(const online::ClientMessage& m) {
 //   g  that client has gone
 //   o  an event for the client: text
 //   r  the room let the client go: why
+//   m  the room went on elsewhere: why (the client is to come back with its token)
 //   u  the client sits nowhere on the receiver after its request: it may ask again
 std::string route(char kind, std::string_view from, uint64_t serial, std::initializer_list<std::string_view> rest) {
     std::string m(1, kind);
@@ -81,6 +82,10 @@ public:
     void deliver(const std::shared_ptr<const std::string>& text) override { d_.shared_->deliver(from_, serial_, text); }
     void release(std::string_view why) override {
         d_.shared_->send(from_, route('r', d_.shared_->self(), serial_, {why}));
+        d_.dropRemote(key());
+    }
+    void moved(std::string_view why) override {
+        d_.shared_->send(from_, route('m', d_.shared_->self(), serial_, {why}));
         d_.dropRemote(key());
     }
     std::pair<std::string, uint64_t> key() const { return {from_, serial_}; }
@@ -542,7 +547,8 @@ void RoomDirectory::remove(uint64_t id, bool keepStored) {
     for (int s = 0; s < rules::kMaxSeats; ++s)
         if (Connection* c = room.connectionAt(s)) {
             seated_.erase(c);
-            c->release(keepStored ? "the room moved to another server" : "the room has ended");
+            if (keepStored) c->moved("the room moved to another server");
+            else c->release("the room has ended");
         }
 }
 
@@ -635,12 +641,14 @@ void RoomDirectory::routed(std::string_view message) {
         }
         break;
     case 'r':
+    case 'm':
     case 'u':
         if (const auto it = bySerial_.find(serial); it != bySerial_.end()) {
             Connection* c = it->second;
             bySerial_.erase(it);
             forwarded_.erase(c);
             if (kind == 'r') c->release(rest);
+            else if (kind == 'm') c->moved(rest);
         }
         break;
     default: break;
@@ -703,7 +711,7 @@ void RoomDirectory::releaseForwarded(const std::string& code, std::string_view w
     for (Connection* c : going) {
         bySerial_.erase(forwarded_.at(c).serial);
         forwarded_.erase(c);
-        c->release(why);
+        c->moved(why);
     }
 }
 

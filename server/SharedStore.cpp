@@ -45,11 +45,13 @@ return 1
 }
 
 // Who runs the room: {1, holder}; {2, snapshot} when its lease had lapsed and
-// this process has taken it; {3} lapsed and not taken; {0} no such room.
+// this process has taken it; {3} lapsed and not taken; {4} this process holds
+// it (taken a moment ago for another of its players); {0} no such room.
 const Script& locateScript() {
     static const Script s(R"(
 local h = redis.call('GET', KEYS[1])
 if h and h ~= ARGV[1] then return {1, h} end
+if h then return {4} end
 local snapshot = redis.call('GET', KEYS[2])
 if not snapshot then return {0} end
 if ARGV[3] ~= '1' then return {3} end
@@ -212,6 +214,9 @@ void SharedStore::locate(const std::string& code, bool take, std::function<void(
                            ++takeovers_;
                        } else if (kind == 3) {
                            w.kind = Where::Kind::Lapsed;
+                       } else if (kind == 4) {
+                           w.kind = Where::Kind::Held;
+                           w.holder = self_;
                        }
                        done(std::move(w));
                    });

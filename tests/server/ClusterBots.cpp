@@ -150,6 +150,7 @@ struct Stats {
     json samples = json::array();
     std::uint64_t gaps = 0, reconnections = 0, reconnectAttempts = 0, eventsSeen = 0, received = 0, sent = 0;
     std::uint64_t vanished = 0, computerMovesForBots = 0, turnsPlayed = 0, backAfterOver = 0, computerMoves = 0;
+    std::uint64_t rewinds = 0;  // resumes whose room was behind what the bot had seen
     std::map<std::string, std::uint64_t> rejections, losses;
     Durations recovery, roll;
     std::map<std::string, std::uint64_t> forge;
@@ -488,8 +489,10 @@ public:
         if (link.closeCode == int(websocket::close_code::normal) && link.welcomeAt >= 0 && !over_ && !contest_ &&
             !link.contender)
             violation("seat-closed-mid-match", why, {{"link", link.id}});
+        // 1012: the room went on in another server process; the bot comes back with its token.
         else if (link.closeCode >= 0 && link.closeCode != int(websocket::close_code::normal) &&
-                 link.closeCode != int(websocket::close_code::going_away))
+                 link.closeCode != int(websocket::close_code::going_away) &&
+                 link.closeCode != int(websocket::close_code::service_restart))
             violation("closed-by-the-server", why, {{"link", link.id}});
         if (over_) return;  // the match is over: nothing to come back for
         if (contest_) {
@@ -656,7 +659,7 @@ private:
             violation("resumed-another-seat", text);
         }
         recovered();
-        adopt(e.at, e.snapshot, text);
+        adopt(e.at, e.snapshot, text, true);
         reconsider(true);
     }
 
@@ -731,8 +734,19 @@ private:
     // --- The copy of the match -----------------------------------------------------------
 
     // A welcome's or a snapshot's room: taken as the copy when it is newer
-    // than the events seen, compared with the copy when it is as old.
-    void adopt(int at, const online::RoomView& view, std::string_view text) {
+    // than the events seen, compared with the copy when it is as old. A
+    // resume's welcome from a room taken over may be behind what this bot
+    // saw: the events its dead server sent in the last moments before the
+    // snapshot went to Redis are played again (the same, with the seed's dice
+    // and the computer's picks); it is taken as the room, and counted.
+    void adopt(int at, const online::RoomView& view, std::string_view text, bool resumed = false) {
+        const bool rewound = resumed && match_ && view.stage != online::Stage::Lobby &&
+                             view.history.size() < history_.size() &&
+                             history_.compare(0, view.history.size(), view.history) == 0;
+        if (rewound) {
+            ++run_.stats.rewinds;
+            last_ = std::min(last_, at);
+        }
         if (at < last_) return;  // older than what another connection brought
         const bool same = at == last_ && match_.has_value();
         last_ = at;
@@ -741,9 +755,9 @@ private:
         std::string why;
         const auto m = rules::fromText(view.match, &why);
         if (!m) return violation("snapshot-unreadable", text, {{"why", why}});
-        if (view.history.compare(0, history_.size(), history_) != 0 && match_)
+        if (!rewound && view.history.compare(0, history_.size(), history_) != 0 && match_)
             violation("snapshot-history-disagrees", text, {{"events", history_}});
-        if (same && (rules::toText(*match_) != view.match || history_ != view.history))
+        if (same && !rewound && (rules::toText(*match_) != view.match || history_ != view.history))
             violation("snapshot-disagrees", text, {{"events_match", rules::toText(*match_)}});
         match_ = *m;
         history_ = view.history;
@@ -1254,6 +1268,7 @@ public:
             {"computer_moves_seen", s.computerMoves},
             {"computer_moves_for_present_bots", s.computerMovesForBots},
             {"back_after_over", s.backAfterOver},
+            {"rewinds", s.rewinds},
         };
         if (run_.opt.forge) {
             out["forge"] = s.forge;
