@@ -6,7 +6,8 @@ at the end whatever happens. A scenario passes when the bots' summary says
 every room ended as the match its seed gives, with no violation, and the
 faults it was to inject did happen.
 
-usage: cluster_faults.py SCENARIO LUDO_SERVER LUDO_CLUSTER_BOTS
+usage: cluster_faults.py SCENARIO LUDO_SERVER LUDO_CLUSTER_BOTS [ROOMS]
+(ROOMS: the kill scenarios' room count, 120 by default)
   proxy         40 two-seat rooms through two proxies in front of one server:
                 drops (1% of client chunks), delays (0-300 ms), cut frames (5%)
   vanish-forge  rooms of three whose players reset their connections and come
@@ -367,8 +368,8 @@ def soak_scenario(cluster):
 SCENARIOS = {
     "proxy": proxy_scenario,
     "vanish-forge": vanish_forge_scenario,
-    "kill-1-of-2": lambda c: kill_scenario(c, 2, 1, 120),
-    "kill-3-of-4": lambda c: kill_scenario(c, 4, 3, 120),
+    "kill-1-of-2": lambda c, rooms=120: kill_scenario(c, 2, 1, rooms),
+    "kill-3-of-4": lambda c, rooms=120: kill_scenario(c, 4, 3, rooms),
     "redis-restart": redis_restart_scenario,
     "shared-proxy": shared_proxy_scenario,
     "shared-forge": shared_forge_scenario,
@@ -377,16 +378,17 @@ SCENARIOS = {
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in SCENARIOS:
+    if len(sys.argv) not in (4, 5) or sys.argv[1] not in SCENARIOS:
         sys.exit(__doc__)
-    scenario, server, bots = sys.argv[1:]
+    scenario, server, bots = sys.argv[1:4]
+    sized = [int(sys.argv[4])] if len(sys.argv) == 5 and sys.argv[1].startswith("kill-") else []
     # A ctest timeout's SIGTERM still runs the clean-up below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     t0 = time.monotonic()
     with tempfile.TemporaryDirectory() as folder:
         cluster = Cluster(server, bots, folder)
         try:
-            SCENARIOS[scenario](cluster)
+            SCENARIOS[scenario](cluster, *sized)
         finally:
             cluster.close()
     print(f"{scenario}: passed in {time.monotonic() - t0:.1f} s")
