@@ -3,7 +3,8 @@
 // other, a room whose process dies is taken over by the other when its
 // players come back and ends exactly as it would have, codes grow a digit
 // when the five-digit ones run short, a Redis that restarts empty loses no
-// match, and only a seat's true token takes the seat.
+// match, only a seat's true token takes the seat, and a process that finds
+// its lease taken lets the room go.
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
@@ -329,6 +330,25 @@ TEST_F(SharedRooms, OnlyTheSeatsTrueTokenTakesTheSeat) {
     send(bob2, msg::Resume{bob.token});
     ASSERT_TRUE(pump([&] { return bob2.seat == 1 && bob.released; }, 3s));
     EXPECT_EQ(*bob.released, "another connection took the seat");
+}
+
+TEST_F(SharedRooms, AProcessThatFindsItsLeaseTakenLetsTheRoomGo) {
+    // As when a process was cut off from Redis for longer than its lease and
+    // another took the room meanwhile: it must not run a second copy.
+    Client ann("Ann"), bob("Bob");
+    connect(ann, *a);
+    connect(bob, *b);
+    send(ann, msg::Create{2, online::Colour::Blue, "Ann"});
+    ASSERT_TRUE(pump([&] { return !ann.code.empty(); }, 3s));
+    send(bob, msg::Join{ann.code, "Bob"});
+    ASSERT_TRUE(pump([&] { return bob.seat == 1; }, 3s));
+    redis.cli({"SET", "ludo:{" + ann.code + "}:lease", "another-process", "PX", "60000"});
+    ASSERT_TRUE(pump([&] { return ann.released && bob.released; }, 3s)) << "at the next renewal";
+    EXPECT_EQ(*ann.released, "the room moved to another server");
+    EXPECT_EQ(*bob.released, "the room moved to another server") << "the forwarded player too";
+    EXPECT_EQ(a->rooms->room(ann.code), nullptr);
+    EXPECT_EQ(redis.cli({"GET", "ludo:{" + ann.code + "}:lease"}), "another-process") << "and leaves the room's keys alone";
+    EXPECT_NE(redis.cli({"GET", "ludo:{" + ann.code + "}:room"}), "(nil)");
 }
 
 }  // namespace
