@@ -151,7 +151,7 @@ protected:
             if (!c.connected || !c.on) continue;
             if (const auto* t = std::get_if<ev::Turn>(&e); t && t->seat == c.seat) send(c, msg::Roll{});
             if (const auto* r = std::get_if<ev::Rolled>(&e); r && r->seat == c.seat && r->ms > 0)
-                if (const Room* room = roomOf(c.code)) send(c, msg::Move{rules::computerChoice(room->match())});
+                if (const Room* held = roomOf(c.code)) send(c, msg::Move{rules::computerChoice(held->match())});
         }
     }
 
