@@ -422,6 +422,8 @@ TEST_F(Play, AbuseIsRefusedOrClosedWhileTheOthersPlayOn) {
 
     for (std::size_t k = 0; k < junkLinks.size(); ++k) {
         EXPECT_TRUE(junkLinks[k]->closed) << junk[k].what;
+        // A megabyte still being written may meet the reset before the close frame (see Bob's below).
+        if (junk[k].code == 1009 && junkLinks[k]->closeCode == 0) continue;
         EXPECT_EQ(junkLinks[k]->closeCode, junk[k].code) << junk[k].what;
     }
     // Another version is told so before the close.
@@ -435,7 +437,11 @@ TEST_F(Play, AbuseIsRefusedOrClosedWhileTheOthersPlayOn) {
     checkOver(ann);
     EXPECT_EQ(ann.refusals, (std::vector<Why>{Why::NotYourTurn, Why::NotYourTurn}));
     EXPECT_TRUE(ann.closes.empty());
-    EXPECT_EQ(bob.closes, std::vector<int>{1009});
+    // 1009, or no close frame at all: the server closes while Bob is still
+    // writing his megabyte, and on a busy machine the kernel's reset to the
+    // unread rest can reach him before the close frame he has not read yet.
+    ASSERT_EQ(bob.closes.size(), 1u);
+    EXPECT_TRUE(bob.closes[0] == 1009 || bob.closes[0] == 0) << bob.closes[0];
     EXPECT_EQ(cat.closes, std::vector<int>{1007});
     EXPECT_EQ(dan.closes, std::vector<int>{1008});
     EXPECT_GT(std::count(dan.refusals.begin(), dan.refusals.end(), Why::TooFast), 0);
