@@ -489,16 +489,6 @@ bool lowerHex(std::string_view s, std::size_t count) {
     return s.size() == count && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-bool roomCode(std::string_view s) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    for (const online::CodeRange& r : online::kCodeRanges)
-        if (int(s.size()) == r.digits) {
-            const int code = std::stoi(std::string(s));
-            return code >= r.first && code <= r.last;
-        }
-    return false;
-}
-
 }  // namespace
 
 std::string Room::snapshot(Time now, WallTime wallNow) const {
@@ -557,7 +547,7 @@ std::unique_ptr<Room> Room::restore(const RoomSettings& settings, std::string_vi
     Fields f(in, "", error);
     f.whole("v", kSnapshotFormat, kSnapshotFormat);
     const std::string code = f.text("code");
-    if (f.ok() && !roomCode(code)) f.fail("code", "is no room code");
+    if (f.ok() && !online::isRoomCode(code)) f.fail("code", "is no room code");
     const bool isPublic = f.boolean("public");
     const int lobbySeats = int(f.whole("seats", rules::kMinSeats, rules::kMaxSeats));
     const auto colour = online::Colour(f.whole("colour", 0, rules::kSeats - 1));

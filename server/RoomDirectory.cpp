@@ -25,9 +25,7 @@ std::string codeOfToken(std::string_view token) {
     const long code = std::strtol(tail.c_str(), &end, 16);
     if (*end) return {};
     std::string text = std::to_string(code);
-    for (const online::CodeRange& r : online::kCodeRanges)
-        if (int(text.size()) == r.digits && code >= r.first && code <= r.last) return text;
-    return {};
+    return online::isRoomCode(text) ? text : std::string();
 }
 
 WallTime wallNow() { return std::chrono::system_clock::now(); }

@@ -9,6 +9,14 @@
 
 namespace online {
 
+bool isRoomCode(std::string_view s) {
+    if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const int code = std::stoi(std::string(s));
+    for (const CodeRange& r : kCodeRanges)
+        if (int(s.size()) == r.digits && code >= r.first && code <= r.last) return true;
+    return false;
+}
+
 namespace {
 
 using json = nlohmann::json;
@@ -62,13 +70,7 @@ bool textFits(std::string_view s, Text text) {
     case Text::Any:
     case Text::RawName: return true;
     case Text::Name: return !s.empty() && cleanName(s) == s;
-    case Text::Code: {
-        if (s.empty() || s.size() > 7 || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
-        const int code = std::stoi(std::string(s));
-        for (const CodeRange& r : kCodeRanges)
-            if (int(s.size()) == r.digits && code >= r.first && code <= r.last) return true;
-        return false;
-    }
+    case Text::Code: return isRoomCode(s);
     case Text::Token: return hexDigits(s, 32);
     case Text::Hex: return hexDigits(s, 64);
     case Text::HexOrEmpty: return s.empty() || hexDigits(s, 64);

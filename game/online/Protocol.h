@@ -26,6 +26,8 @@ struct CodeRange {
     int count() const { return last - first + 1; }
 };
 inline constexpr CodeRange kCodeRanges[] = {{5, 10000, 99998}, {6, 100000, 999998}, {7, 1000000, 9999999}};
+// A room code of one of those ranges, digits only, without a leading zero.
+bool isRoomCode(std::string_view s);
 
 enum class Colour : uint8_t { Blue, Red, Green, Yellow };  // in the order of the board seats 1-4
 enum class Emote : uint8_t { Hello, Wow, Oops, Gg, Hurry };
