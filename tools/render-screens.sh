@@ -76,6 +76,8 @@ shot title-settings     --screen IntroScreen --step 2 --tap PlayScreen/MenuCard/
 shot title-exit         --screen IntroScreen --step 2 --tap PlayScreen/MenuCard/ExitButton
 shot selection          --screen GameSelection --step 1
 shot selection-settings --screen GameSelection --step 1 --tap SettingButton
+shot selection-stats    --screen GameSelection --step 1 --tap StatsButton
+shot selection-stats-reset --screen GameSelection --step 1 --tap StatsButton --tap StatisticsPanel/ResetButton
 shot selection-computer --screen GameSelection --step 1 --tap ModeButtons/ComputerButton
 shot selection-colour   --screen GameSelection --step 1 --tap ModeButtons/ComputerButton --tap ComputerMode/ColorButton
 shot selection-local    --screen GameSelection --step 1 --tap ModeButtons/LocalButton --tap LocalMode/LocalPlayersButton/LocalP4

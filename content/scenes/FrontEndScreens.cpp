@@ -14,6 +14,7 @@
 #include "screens/Rotate.h"
 #include "screens/SettingPanel.h"
 #include "screens/SplashScreen.h"
+#include "screens/StatisticsPanel.h"
 #include "screens/TextController.h"
 #include "services/ads/AdsController.h"
 #include "services/ads/BannerAds.h"
@@ -222,6 +223,71 @@ void loginButtons(rt::Object& panel, ButtonController& router, float y) {
     on(button(panel, "FacebookLogin", "ui/button_blue", {210, y}, {380, 130}, "Log in"), router, &BC::OnFacebookPlayerLogin);
 }
 
+// A tab of the statistics panel; the panel marks the chosen one.
+rt::Object& statsTab(rt::Object& panel, ButtonController& router, const std::string& name, const std::string& label, rt::Vec2 pos,
+                     rt::Vec2 size) {
+    return on(button(panel, name, "ui/field", pos, size, label, 46, palette::kInk), router, &BC::OnStatsTabClicked).object();
+}
+
+// The statistics panel over the selection screen, and the question its reset asks.
+void statisticsPanel(rt::Object& root, ButtonController& router) {
+    auto& sp = root.createChild("StatisticsController").add<StatisticsPanel>();
+    sp.chosenInk = palette::kPaper;
+    sp.ink = palette::kInk;
+    sp.wonColour = palette::kResultWon;
+    sp.lostColour = palette::kResultLost;
+    sp.leftColour = palette::kResultLeft;
+    sp.finishedColour = palette::kResultPlayed;
+
+    rt::Object& o = popup(root, "StatisticsPanel", {960, 1580}, router);
+    on(button(o, "CloseButton", "ui/exit", {390, -690}, {100, 100}), router, &BC::OnCloseOverlayClicked);
+    text(o, "Title", "Statistics", {0, -680}, {600, 100}, 66, palette::kInk);
+    sp.modeTabs.push_back(&statsTab(o, router, "ModeComputer", "Computer", {-215, -555}, {410, 110}));
+    sp.modeTabs.push_back(&statsTab(o, router, "ModeLocal", "With friends", {215, -555}, {410, 110}));
+    for (int n = Statistics::kMinSeats; n <= Statistics::kMaxSeats; ++n)
+        sp.seatTabs.push_back(&statsTab(o, router, "Seats" + std::to_string(n), std::to_string(n) + " players",
+                                        {float(n - 3) * 285, -430}, {265, 100}));
+    // Label on the left, figure on the right, as many rows as the longest record has.
+    for (int k = 0; k < 10; ++k) {
+        rt::Object& row = node(o, "Row" + std::to_string(k + 1), {0, float(-320 + k * 60)}, {820, 60});
+        text(row, "Label", "", {-110, 0}, {600, 60}, 46, palette::kInk, false).style.align = rt::TextAlign::Left;
+        text(row, "Value", "", {310, 0}, {200, 60}, 46, palette::kInk).style.align = rt::TextAlign::Right;
+        sp.rows.push_back(&row);
+    }
+    // Below the four rows a match with friends has.
+    sp.localNote = &text(o, "LocalNote", "All the players on this device together:\nevery capture and every six", {0, -20},
+                         {780, 130}, 44, palette::kQuiet, false)
+                        .object();
+    text(o, "ChartTitle", "Last 20 results", {0, 305}, {820, 64}, 46, palette::kInk);
+    rt::Object& chart = node(o, "Chart", {0, 0});
+    constexpr float kBase = 535;
+    for (size_t k = 0; k < Statistics::kLastResults; ++k) {
+        rt::Object& bar = node(chart, "Bar" + std::to_string(k + 1), {-380 + float(k) * 40, kBase - StatisticsPanel::kBarHeight / 2},
+                               {30, StatisticsPanel::kBarHeight});
+        bar.add<rt::Panel>(palette::kResultPlayed, 6);
+        bar.setActive(false);
+        sp.bars.push_back(&bar);
+    }
+    node(chart, "Axis", {0, kBase + 3}, {812, 4}).add<rt::Panel>(palette::kQuiet, 2);
+    sp.chartNote = &text(chart, "Empty", "No matches yet", {0, kBase - 80}, {820, 64}, 46, palette::kQuiet, false).object();
+    rt::Object& legend = node(o, "Legend", {0, 590});
+    for (int k = 0; k < 3; ++k) {
+        rt::Object& key = node(legend, "Key" + std::to_string(k + 1), {float(k - 1) * 270, 0});
+        node(key, "Swatch", {-82, 0}, {36, 36}).add<rt::Panel>(palette::kResultPlayed, 6);
+        text(key, "Text", "", {40, 0}, {170, 56}, 44, palette::kInk, false).style.align = rt::TextAlign::Left;
+    }
+    sp.legend = &legend;
+    on(button(o, "ResetButton", "ui/button_red", {0, 685}, {380, 110}, "Reset", 50), router, &BC::OnStatsResetClicked);
+    sp.panel = &o;
+
+    rt::Object& prompt = popup(root, "ResetPrompt", {760, 600}, router);
+    text(prompt, "Text", "Reset statistics?", {0, -150}, {640, 110}, 64, palette::kInk);
+    text(prompt, "Caption", "Every mode and player count", {0, -40}, {640, 64}, 44, palette::kQuiet, false);
+    on(button(prompt, "YesButton", "ui/button_red", {-170, 140}, {280, 130}, "Yes"), router, &BC::OnStatsResetAnswerClicked);
+    on(button(prompt, "NoButton", "ui/button_green", {170, 140}, {280, 130}, "No"), router, &BC::OnStatsResetAnswerClicked);
+    sp.prompt = &prompt;
+}
+
 void localPanels(rt::Object& local, ButtonController& router) {
     for (int n = 2; n <= 4; ++n) {
         rt::Object& p = node(local, "LocalTxtPanel" + std::to_string(n), {0, 0});
@@ -281,6 +347,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
 
     gs.backBtn = &on(button(root, "BackButton", "ui/back", {96, 110}, {112, 112}), router, &BC::OnBackButtonClicked).object();
     on(button(root, "SettingButton", "ui/settings", {984, 110}, {112, 112}), router, &BC::OnSettingButtonClicked);
+    on(button(root, "StatsButton", "ui/stats", {220, 110}, {112, 112}), router, &BC::OnStatsButtonClicked);
     // The sound buttons open in a row to the left of the settings button,
     // in the strip above the cards and panels and clear of the logo.
     rt::Object& settings = node(root, "SettingPanel", {984, 110});
@@ -350,6 +417,8 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     }
     on(button(scheme, "OkButton", "ui/button_green", {0, 200}, {400, 140}, "OK"), router, &BC::OnColorOkButtonClicked);
     gs.colorScheme = &scheme;
+
+    statisticsPanel(root, router);
 }
 
 void buildInfo(rt::Runtime& runtime, rt::Object& root) {

@@ -66,6 +66,7 @@ void GameController::showComputerResult(rt::Object* result) {
 }
 
 void GameController::ShowGameOverScreen() {
+    countFinished();
     gameOver_ = true;
     forgetMatch();
     // The removal prompt stands over everything: a seat cannot be taken out of a match that is over.

@@ -12,6 +12,7 @@
 #include "scene/Component.h"
 #include "scene/Object.h"
 #include "session/GameObj.h"
+#include "session/Statistics.h"
 #include "tween/Ease.h"
 
 namespace rt {
@@ -22,6 +23,7 @@ class PlayerController;
 class TileController;
 class GenericAlgorithm;
 class DiceController;
+class SavedMatch;
 
 // Hears what happens in a match; the autoplay driver and tests count with it.
 class MatchObserver {
@@ -193,6 +195,8 @@ public:
     bool CheckForPlayerWin(bool isCompPlayer);
     void ShowGameOverScreen();
     bool gameOver() const { return gameOver_; }
+    // What this match has done so far for the player's statistics.
+    const Statistics::Tally& tally() const { return tally_; }
 
     // Overlays (Overlays.cpp)
     void ShowPauseScreen();
@@ -244,8 +248,23 @@ private:
     // The match at its last hand-over of the turn, as kept for a later run.
     rules::MatchState handOver_;
     bool keptSession_ = false;  // this match's session is in the resume store
-    // Keeps the match at a hand-over (the next turn not yet prepared) in the resume store.
-    void keepMatch(const rules::MatchState& atHandOver);
+    // Keeps the match at a hand-over (the next turn not yet prepared) in the
+    // resume store, with the tally as it stands; `newHandOver` false keeps the
+    // tally of the last hand-over, which the state given is a change of.
+    void keepMatch(const rules::MatchState& atHandOver, bool newHandOver = true);
+    // The statistics' tally now and at the last hand-over; counted_: this
+    // match is in the statistics already.
+    Statistics::Tally tally_, handOverTally_;
+    bool counted_ = false;
+    Statistics::Mode statsMode() const { return isComputer ? Statistics::Mode::Computer : Statistics::Mode::Local; }
+    // A roll of turn index `turn` handed to the move logic, for the tally.
+    void tallyRoll(int turn, int value);
+    // The match ended: the player's record gains it.
+    void countFinished();
+    // The player leaves a match that has begun (the menu, a restart): it counts once, as left.
+    void countLeft();
+    // A match a run left in play that this match replaces counts as left.
+    void countReplaced(const SavedMatch& kept);
     // The match is over or left: nothing is kept to resume.
     void forgetMatch();
     // Puts the board where a kept match stood: pieces, turn, counters, seats out and finishers.

@@ -100,8 +100,16 @@ void GameController::initPlayers() {
     }
     if (std::exchange(GameObj::isResuming, false)) {
         const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log());
-        if (kept && kept->state.seats == numOfPlayer && kept->state.computerMatch == isComputer) resumeFrom(kept->state);
-        else runtime().log().warning("saved match: it is not the match the session asks for; a new match begins");
+        if (kept && kept->state.seats == numOfPlayer && kept->state.computerMatch == isComputer) {
+            resumeFrom(kept->state);
+            tally_ = kept->tally;
+        } else {
+            runtime().log().warning("saved match: it is not the match the session asks for; a new match begins");
+            if (kept) countReplaced(*kept);
+        }
+    } else if (!GameObj::isOnline && SavedMatch::kept(runtime().resumeStore())) {
+        // A match a run left in play that the player did not take up again: they left it for this one.
+        if (const std::optional<SavedMatch> kept = SavedMatch::read(runtime().resumeStore(), runtime().log())) countReplaced(*kept);
     }
     keepMatch(matchState());
     // An online match's turns are the server's: the first comes as its event.

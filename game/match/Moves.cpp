@@ -311,6 +311,12 @@ bool GameController::checkPlayerKillOtherPlayer(PlayerController* p) {
         if (*it != victim) continue;
         list.erase(it);
         ++capturesMade_;
+        if (!GameObj::isOnline) {
+            // Against the computer the player's own seat is turn index 0's; with friends every capture is the device's.
+            const int mine = rules::seatOfTurn(numOfPlayer, 0);
+            if (!isComputer || p->playerNumber == mine) ++tally_.made;
+            if (isComputer && victim->playerNumber == mine) ++tally_.suffered;
+        }
         if (audio()) audio()->PlayKillSound();
         playEffect(burst, squareAt(p->boardPoint), {1, 1, 1, 1});
         walkingBack_.push_back(victim);

@@ -74,6 +74,7 @@ void GameController::OnPauseScreenButtonClick(rt::Object* btnObj) {
     } else if (name == "Restart") {
         RestartGame();
     } else if (name == "Menu") {
+        countLeft();
         forgetMatch();  // left for the menu: nothing to resume
         runtime().tweens().killAll();
         runtime().loadScreen("GameSelection");
@@ -86,6 +87,7 @@ void GameController::OnGameOverScreenButtonClick(rt::Object*) {
 }
 
 void GameController::RestartGame() {
+    countLeft();  // nothing after a game over: that match is counted already
     forgetMatch();  // the new match is kept from its own first turn
     runtime().tweens().killAll();
     runtime().loadScreen("LudoBoard");
@@ -202,7 +204,7 @@ void GameController::takeSeatOff(int pNum, bool passTurn) {
         // The turn under way stays: the kept hand-over gains the removal.
         rules::MatchState kept = handOver_;
         rules::removeSeat(kept, pNum - 1);
-        keepMatch(kept);
+        keepMatch(kept, false);
     }
 }
 

@@ -10,17 +10,51 @@
 #include "scene/Button.h"
 #include "session/SavedMatch.h"
 
-void GameController::keepMatch(const rules::MatchState& atHandOver) {
+void GameController::keepMatch(const rules::MatchState& atHandOver, bool newHandOver) {
     handOver_ = atHandOver;
+    if (newHandOver) handOverTally_ = tally_;
     if (GameObj::isOnline || gameOver_) return;
     // The session (mode, colours, names) is written with the match's first
     // hand-over; it does not change during the match.
-    if (!keptSession_ || !SavedMatch::kept(runtime().resumeStore())) SavedMatch::ofSession(atHandOver).write(runtime().resumeStore());
-    else SavedMatch::writeState(runtime().resumeStore(), atHandOver);
+    if (!keptSession_ || !SavedMatch::kept(runtime().resumeStore()))
+        SavedMatch::ofSession(atHandOver, handOverTally_).write(runtime().resumeStore());
+    else SavedMatch::writeState(runtime().resumeStore(), atHandOver, handOverTally_);
     keptSession_ = true;
 }
 
 void GameController::forgetMatch() { SavedMatch::clear(runtime().resumeStore()); }
+
+// The statistics. A match resumed after a run ended goes on with the tally
+// kept at its hand-over, so that it counts once, as one match.
+
+void GameController::tallyRoll(int turn, int value) {
+    if (GameObj::isOnline) return;
+    ++tally_.rolls;
+    // Against the computer only the player's own sixes count; with friends every seat's.
+    if (value == 6 && (!isComputer || turn == 0)) ++tally_.sixes;
+}
+
+void GameController::countFinished() {
+    if (GameObj::isOnline || counted_) return;
+    counted_ = true;
+    const int place = isComputer ? Statistics::placeOf(matchState(), 0, currentTurn) : 0;
+    Statistics::recordFinished(statsMode(), numOfPlayer, place, tally_);
+}
+
+void GameController::countLeft() {
+    if (GameObj::isOnline || counted_ || gameOver_ || tally_.rolls == 0) return;
+    counted_ = true;
+    Statistics::recordLeft(statsMode(), numOfPlayer, tally_);
+    // Saved now: the selection screen reads the store again as it starts.
+    SaveData::SaveLocalData(runtime().store(), runtime().log());
+}
+
+void GameController::countReplaced(const SavedMatch& kept) {
+    if (kept.tally.rolls == 0) return;
+    Statistics::recordLeft(kept.state.computerMatch ? Statistics::Mode::Computer : Statistics::Mode::Local, kept.state.seats,
+                           kept.tally);
+    SaveData::SaveLocalData(runtime().store(), runtime().log());
+}
 
 void GameController::resumeFrom(const rules::MatchState& s) {
     if (!cached_) cacheComponents();

@@ -119,6 +119,7 @@ void GameController::onDiceClicked() {
     if (turnHandedOver_) return;
     turnHandedOver_ = true;
     moveClosed_ = false;
+    tallyRoll(currentTurn, diceNum);
     turn();
 }
 

@@ -13,6 +13,7 @@
 #include "screens/GameSelectionController.h"
 #include "screens/InfoController.h"
 #include "screens/IntroController.h"
+#include "screens/StatisticsPanel.h"
 #include "services/ServiceSettings.h"
 #include "services/net/InternetChecker.h"
 #include "services/share/ShareAppService.h"
@@ -174,6 +175,26 @@ void ButtonController::login(bool guest) {
     if (gs && gs->CheckForJoinedRoomCode()) gs->PlayGame();
 }
 
+void ButtonController::OnStatsButtonClicked() {
+    click();
+    if (StatisticsPanel::_instance) StatisticsPanel::_instance->Show();
+}
+
+void ButtonController::OnStatsTabClicked() {
+    click();
+    if (StatisticsPanel::_instance) StatisticsPanel::_instance->SelectTab(clickedName());
+}
+
+void ButtonController::OnStatsResetClicked() {
+    click();
+    if (StatisticsPanel::_instance) StatisticsPanel::_instance->AskReset();
+}
+
+void ButtonController::OnStatsResetAnswerClicked() {
+    click();
+    if (StatisticsPanel::_instance) StatisticsPanel::_instance->AnswerReset(clickedName() == "YesButton");
+}
+
 void ButtonController::OnGuestPlayerLogin() { login(true); }
 void ButtonController::OnFacebookPlayerLogin() { login(false); }
 
@@ -264,6 +285,8 @@ void ButtonController::OnSendMessageClicked() {}
 
 rt::Object* ButtonController::frontOverlay() const {
     if (GameController::_instance) return GameController::_instance->frontOverlay();
+    // The statistics panel stands over a mode panel it was opened beside.
+    if (StatisticsPanel::_instance && StatisticsPanel::_instance->frontOverlay()) return StatisticsPanel::_instance->frontOverlay();
     if (GameSelectionController::_instance) return GameSelectionController::_instance->frontOverlay();
     if (IntroController::_instance && GameObj::screenName == "ExitPopup") return IntroController::_instance->ExitPopup;
     return nullptr;
@@ -271,6 +294,7 @@ rt::Object* ButtonController::frontOverlay() const {
 
 bool ButtonController::closeFrontOverlay() {
     if (GameController::_instance && GameController::_instance->closeRemovalInFront()) return true;
+    if (StatisticsPanel::_instance && StatisticsPanel::_instance->closeFront()) return true;
     if (GameSelectionController::_instance && GameSelectionController::_instance->closeFrontOverlay()) return true;
     IntroController* intro = IntroController::_instance;
     if (intro && intro->panelOpen() && GameObj::screenName != "ExitPopup") {

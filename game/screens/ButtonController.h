@@ -49,6 +49,12 @@ public:
     void OnLetsPlayClicked();
     void OnGuestPlayerLogin();
     void OnFacebookPlayerLogin();
+    // The statistics panel: the button in the top strip, a mode or seat-count
+    // tab (by its name), Reset, and the reset prompt's Yes or No.
+    void OnStatsButtonClicked();
+    void OnStatsTabClicked();
+    void OnStatsResetClicked();
+    void OnStatsResetAnswerClicked();
     // Match screen
     void OnPauseClicked();
     // The online room panel's Start (the creator) or Ready (anyone else).

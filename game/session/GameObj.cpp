@@ -2,6 +2,7 @@
 
 #include "core/Random.h"
 #include "session/PlayerName.h"
+#include "session/Statistics.h"
 
 #ifndef LUDO_ANALYTICS_KEY
 #define LUDO_ANALYTICS_KEY ""
@@ -43,5 +44,6 @@ void GameObj::resetToStart(rt::Random& random) {
     isOnline = isLocal = isGuest = isWorldWide = isJoining = isResuming = false;
     isVolume = isMusic = false;
     roodCode = 999999.0;
+    Statistics::clear();
     SaveData::forgetLoad();
 }

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "session/GameObj.h"
 #include "session/PlayerName.h"
+#include "session/Statistics.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -93,6 +94,7 @@ bool SaveData::SaveLocalData(rt::SettingsStore& store, rt::Log& log) {
     store.setInt("IsVolume", GameObj::isVolume ? 1 : 0);
     store.setInt("IsMusic", GameObj::isMusic ? 1 : 0);
     store.setInt("IsFreshUser", GameObj::isFreshUser ? 1 : 0);
+    Statistics::save(store);
     return true;
 }
 
@@ -128,6 +130,7 @@ void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
     GameObj::isVolume = loadSwitch(r, "IsVolume", GameObj::isVolume);
     GameObj::isMusic = loadSwitch(r, "IsMusic", GameObj::isMusic);
     GameObj::isFreshUser = loadSwitch(r, "IsFreshUser", GameObj::isFreshUser);
+    Statistics::load(store, [&r](const std::string& key, const std::string& warning) { r.repair(key, warning); });
     readFrom_ = &store;
     if (r.repaired.empty()) return;
     // What was read is kept aside before anything replaces it; then the store

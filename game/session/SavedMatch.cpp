@@ -13,6 +13,7 @@ namespace {
 const std::string kMatch = "match";
 const std::string kMode = "mode";
 const std::string kColour = "colour";
+const std::string kTally = "tally";
 std::string nameKey(size_t k) { return "name" + std::to_string(k + 1); }
 std::string colourKey(size_t k) { return "colour" + std::to_string(k + 1); }
 
@@ -42,7 +43,15 @@ std::optional<SavedMatch> SavedMatch::read(rt::SettingsStore& store, rt::Log& lo
         else if (!aColour(p.Color) || !colours.insert(p.Color).second) why = "a player's colour is no colour, or another's";
         m.players.push_back(p);
     }
-    if (why.empty()) return m;
+    if (why.empty()) {
+        // A match kept before the statistics were has no tally: it counts from nothing.
+        if (store.hasKey(kTally)) {
+            const std::optional<Statistics::Tally> tally = Statistics::Tally::fromText(store.getString(kTally));
+            if (tally) m.tally = *tally;
+            else log.warning("saved match: its tally for the statistics does not read; the match counts from nothing");
+        }
+        return m;
+    }
     log.warning("saved match: " + why + "; it is set aside and a new match begins");
     store.keepAsRead("the match in play: " + why);
     clear(store);
@@ -50,7 +59,7 @@ std::optional<SavedMatch> SavedMatch::read(rt::SettingsStore& store, rt::Log& lo
 }
 
 void SavedMatch::write(rt::SettingsStore& store) const {
-    writeState(store, state);
+    writeState(store, state, tally);
     store.setString(kMode, mode);
     store.setString(kColour, colour);
     for (size_t k = 0; k < players.size() && k < 4; ++k) {
@@ -59,7 +68,10 @@ void SavedMatch::write(rt::SettingsStore& store) const {
     }
 }
 
-void SavedMatch::writeState(rt::SettingsStore& store, const rules::MatchState& state) { store.setString(kMatch, rules::toText(state)); }
+void SavedMatch::writeState(rt::SettingsStore& store, const rules::MatchState& state, const Statistics::Tally& tally) {
+    store.setString(kMatch, rules::toText(state));
+    store.setString(kTally, tally.toText());
+}
 
 void SavedMatch::clear(rt::SettingsStore& store) {
     if (store.values().empty()) return;
@@ -82,12 +94,13 @@ void SavedMatch::restoreSession() const {
     }
 }
 
-SavedMatch SavedMatch::ofSession(const rules::MatchState& state) {
+SavedMatch SavedMatch::ofSession(const rules::MatchState& state, const Statistics::Tally& tally) {
     GameObj::setPlayerData();
     SavedMatch m;
     m.mode = state.computerMatch ? "ComputerMode" : "LocalMode";
     m.colour = GameObj::SelectedColor;
     m.players = GameObj::playerData;
     m.state = state;
+    m.tally = tally;
     return m;
 }

@@ -8,6 +8,7 @@
 
 #include "rules/MatchState.h"
 #include "session/GameObj.h"
+#include "session/Statistics.h"
 
 namespace rt {
 class Log;
@@ -20,6 +21,8 @@ public:
     std::string colour;  // the player's colour against the computer
     std::vector<GameObj::player> players;  // the four player records: the seats' names and colours in turn order
     rules::MatchState state;
+    // What the match had done for the player's statistics at the same hand-over.
+    Statistics::Tally tally;
 
     // The match the store keeps, if it keeps one that reads as a match; one that
     // does not is set aside with a warning (a file store keeps a copy) and forgotten.
@@ -28,7 +31,7 @@ public:
     static bool kept(const rt::SettingsStore& store);
     void write(rt::SettingsStore& store) const;
     // At a later hand-over of the same match: only the match itself has changed.
-    static void writeState(rt::SettingsStore& store, const rules::MatchState& state);
+    static void writeState(rt::SettingsStore& store, const rules::MatchState& state, const Statistics::Tally& tally);
     // Forgets the kept match: it ended, or the player left it.
     static void clear(rt::SettingsStore& store);
     // What the resume button says of it: "Against the computer, 4 players".
@@ -36,5 +39,5 @@ public:
     // The session as the match had it: mode, seats, colour and players.
     void restoreSession() const;
     // The match of the session as it stands, at `state`.
-    static SavedMatch ofSession(const rules::MatchState& state);
+    static SavedMatch ofSession(const rules::MatchState& state, const Statistics::Tally& tally = {});
 };

@@ -9,6 +9,7 @@
 
 #include "LudoTesting.h"
 #include "MatchFixture.h"
+#include "StatisticsPrint.h"
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/PlayerController.h"
@@ -18,6 +19,7 @@
 #include "screens/GameSelectionController.h"
 #include "session/GameObj.h"
 #include "session/SavedMatch.h"
+#include "session/Statistics.h"
 
 namespace {
 
@@ -387,6 +389,52 @@ TEST_F(ResumeTest, LeavingOrEndingTheMatchForgetsIt) {
             for (int seat = 1; seat <= 4; ++seat)
                 for (const rules::PieceState& p : k->state.seatOf(seat).pieces) EXPECT_FALSE(p.out);
         }
+    }
+}
+
+// The statistics of a match that a run left in play: taken up again, it goes
+// on with the tally kept at its hand-over and counts once; not taken up, the
+// next match started over it counts it as left.
+TEST_F(ResumeTest, AKeptMatchCountsOnceResumedAndAsLeftWhenANewMatchReplacesIt) {
+    struct Case {
+        const char* what;
+        bool resume;
+        Statistics::Record expected;
+    };
+    const Case cases[] = {
+        {"resumed and won", true, {1, 1, 0, 0, 1, 1, 0, 0, 2, 1, 1, "1"}},
+        {"a new match started instead", false, {1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, "L"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resume.deleteAll();
+        newRun(5);
+        ASSERT_NO_FATAL_FAILURE(startMatch("computer", 2));
+        watch.prepared = 1;
+        ASSERT_NO_FATAL_FAILURE(move(6, 0));  // the player's six brings a piece out and rolls again
+        std::optional<SavedMatch> k = kept();
+        ASSERT_TRUE(k.has_value());
+        EXPECT_EQ(k->tally, (Statistics::Tally{.rolls = 1, .sixes = 1, .made = 0, .suffered = 0}));
+
+        newRun(77);  // the run ended in the middle of the match
+        ASSERT_TRUE(game->loadScreen("GameSelection"));
+        game->stepSeconds(0.1);
+        if (c.resume) {
+            ASSERT_TRUE(game->click("ModeButtons/ResumeButton"));
+            ASSERT_TRUE(game->runUntil([&] { return GameController::_instance && !gc().playerColor.empty(); }, 2));
+            gc().observer = &watch;
+            EXPECT_EQ(gc().tally(), k->tally);
+            for (int n = 1; n < 4; ++n) place(piece("BLUE", n), 56);
+            place(piece("BLUE", 0), 50);
+            watch.prepared = 1;
+            ASSERT_NO_FATAL_FAILURE(roll(6));
+            ASSERT_TRUE(game->runUntil([&] { return gc().gameOver(); }, 10));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(startMatch("computer", 2));
+            EXPECT_EQ(gc().tally(), Statistics::Tally{});
+        }
+        EXPECT_EQ(Statistics::of(Statistics::Mode::Computer, 2), c.expected);
+        EXPECT_EQ(warnings(game->logs()), 0);
     }
 }
 
