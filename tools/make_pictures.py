@@ -469,6 +469,7 @@ def front_end():
     gear = "".join(f'<rect x="50" y="20" width="12" height="20" rx="3" fill="{ink}" transform="rotate({a} 56 56)"/>'
                    for a in range(0, 360, 45))
     round_button("settings", gear + f'<circle cx="56" cy="56" r="22" fill="{ink}"/><circle cx="56" cy="56" r="9" fill="#FFFFFF"/>')
+    round_button("speed", "")  # its label is the speed, drawn over it
     round_button("info", f'<circle cx="56" cy="34" r="7" fill="{ink}"/><rect x="49" y="48" width="14" height="36" rx="5" fill="{ink}"/>')
     round_button("exit", f'<path d="M38,38 L74,74 M74,38 L38,74" stroke="{ink}" stroke-width="10" stroke-linecap="round"/>')
     round_button("back", f'<path d="M66,30 L40,56 L66,82" stroke="{ink}" stroke-width="10" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')

@@ -42,6 +42,7 @@ void GameObj::resetToStart(rt::Random& random) {
     playerData.clear();
     isOnline = isLocal = isGuest = isWorldWide = isJoining = isResuming = false;
     isVolume = isMusic = false;
+    gameSpeed = 1;
     roodCode = 999999.0;
     SaveData::forgetLoad();
 }
