@@ -2,6 +2,7 @@
 
 #include "Chaos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -352,8 +353,14 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
         double dt = rt::Clock::kStep;
         if (o.skipIdle && !acted && wait > 2 * rt::Clock::kStep)
             dt = (std::ceil(wait / rt::Clock::kStep - 1e-6) - 1) * rt::Clock::kStep;
+        // The match has stood waiting for the player since the event that asked
+        // for this tap fell due (within the last frame), until the frame that takes it.
+        const double scale = rt.clock().timeScale();
+        const double asked =
+            played && scale > 0 ? std::clamp(rt.clock().time() - rt.clock().lastEventTime(), 0.0, scale * rt::Clock::kStep) / scale : 0;
         rt.frame(dt);
         rt.endFrame();
+        if (played) result.playerSeconds += asked + dt;
         if (o.afterFrame) o.afterFrame(dt);
         ++result.frames;
         if (rec.finishedMoved) {
@@ -375,6 +382,8 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
     if (!result.ok) result.before = rec.before();
     result.eventNumber = rec.events;
     result.gameSeconds = rt.clock().time() - started;
+    result.unscaledSeconds = rt.clock().unscaledTime() - startedUnscaled;
+    if (o.reportSpeed) result.speed = int(GameController::matchTimeScale());
     if (chaos) result.chaosActions = chaos->actions() - actionsBefore;
     if (ours() && o.resumable) {
         // Counted from the match's start, before the run that resumed it too.
@@ -436,6 +445,11 @@ std::string MatchResult::toJson() const {
     if (animated) {
         j["frames"] = frames;
         j["game_seconds"] = std::round(gameSeconds * 1000) / 1000;
+        if (speed) {
+            j["speed"] = speed;
+            j["unscaled_seconds"] = std::round(unscaledSeconds * 1000) / 1000;
+            j["player_seconds"] = std::round(playerSeconds * 1000) / 1000;
+        }
     }
     if (left) j["left"] = true;
     if (chaosActions) j["chaos_actions"] = chaosActions;

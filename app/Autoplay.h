@@ -34,6 +34,9 @@ struct Options {
     // then follow the seed and the turn, not the picks before, so that a match
     // stopped and resumed ends as one never stopped.
     bool resumable = false;
+    // Each line also says the speed the match ran at and its length at that
+    // speed (unscaled seconds): --speed was given.
+    bool reportSpeed = false;
     // Called after every frame with its game time (to pace a run).
     std::function<void(double)> afterFrame;
 };
@@ -45,7 +48,12 @@ struct MatchResult {
     int turns = 0, moves = 0, captures = 0;
     long frames = 0;  // frames actually run (idle ones skipped)
     bool animated = true;  // played through the screens; without them there are no frames and no game time
-    double gameSeconds = 0;
+    double gameSeconds = 0;  // on the match's own clock, which the speed scales
+    double unscaledSeconds = 0;  // as long as the match took at its speed
+    // Of those, the time the match stood waiting for the taps of the seats
+    // played here: the player's time, which no speed changes.
+    double playerSeconds = 0;
+    int speed = 0;  // the speed it ran at, when the line asks for it
     bool ok = true;
     bool left = false;   // left for the menu or restarted before its end (chaos)
     long chaosActions = 0;

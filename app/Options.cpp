@@ -134,6 +134,10 @@ const std::string& usageText() {
            "                          is printed), quick (a public room of --seats) or a room's code; prints\n"
            "                          one JSON line at the end, and exits 0 when the dice verified; with\n"
            "                          --screenshot and --step, a picture after --step game seconds or at the end\n"
+           "  --speed 1|2|4           how many times as fast as usual a match runs: its walks, rolls and the\n"
+           "                          waits between turns (default: the one chosen last in the settings);\n"
+           "                          with --autoplay each line also gives speed and unscaled_seconds, the\n"
+           "                          match's length at that speed\n"
            "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -195,6 +199,10 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             const char* v = value("a count");
             if (!v || !toInt(v, 1, 100000000, n)) return refuse("--matches takes a positive count");
             o.matches = int(n);
+        } else if (a == "--speed") {
+            const char* v = value("1, 2 or 4");
+            if (!v || !toInt(v, 1, 4, n) || !GameObj::isGameSpeed(int32_t(n))) return refuse("--speed takes 1, 2 or 4");
+            o.speed = int(n);
         } else if (a == "--seed") {
             const char* v = value("a number");
             uint64_t s = 0;
@@ -289,8 +297,12 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         return std::nullopt;
     }
     if (o.simulate && (o.headless || o.autoplay || !o.screenshot.empty() || !o.screen.empty() || o.step > 0 || !o.taps.empty() ||
-                       o.width || o.overlay || o.quitAfter > 0 || o.realtime)) {
+                       o.width || o.overlay || o.quitAfter > 0 || o.realtime || o.speed)) {
         error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
+        return std::nullopt;
+    }
+    if (!o.online.empty() && o.speed) {
+        error = "--speed does not go with --online: the server paces an online match for every player alike";
         return std::nullopt;
     }
     if (!o.online.empty() && (!o.headless || o.autoplay || o.simulate || (!o.screenshot.empty() && o.step <= 0))) {

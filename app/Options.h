@@ -11,6 +11,7 @@ struct AppOptions {
     bool simulate = false;    // whole matches on the rules alone
     bool resume = false;      // autoplay: go on from the match kept in play
     double pace = 0;          // autoplay: at most this many times real time (0: as fast as it goes)
+    int speed = 0;            // a match's speed, 1, 2 or 4 (0: the saved one)
     std::string online;       // play one online match headless: "create", "quick" or a room's code
     std::string dataFolder;   // where settings and the match in play are kept
     bool session = false;     // autoplay from the splash screen, through the menus

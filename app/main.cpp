@@ -65,6 +65,11 @@ void nameLocalPlayers(const AppOptions& o) {
     for (size_t k = 0; k < o.names.size() && k < GameObj::playerData.size(); ++k) GameObj::playerData[k].Name = o.names[k];
 }
 
+// A speed on the line stands in for the saved one (read by then).
+void chooseSpeed(const AppOptions& o) {
+    if (o.speed) GameObj::gameSpeed = o.speed;
+}
+
 #if LUDO_WITH_SDL || LUDO_WITH_WEB
 // Pictures are taken by the window back end, and the page opens a screen as they show it.
 // Runs whole frames of game time, as the headless pictures do.
@@ -118,7 +123,9 @@ int runAutoplay(const AppOptions& o) {
     rt::Log failures;
     scenes::startGame(runtime);
     nameLocalPlayers(o);
+    chooseSpeed(o);
     autoplay::Options ao;
+    ao.reportSpeed = o.speed != 0;
     ao.mode = o.mode;
     ao.seats = o.seats;
     ao.colour = o.colour;
@@ -267,6 +274,7 @@ int runPage(const AppOptions& o, const std::string& screen) {
     providers.attach(runtime);
     scenes::startGame(runtime);
     nameLocalPlayers(o);
+    chooseSpeed(o);
     // With --step or --tap the screen is opened as a picture of it shows
     // it (the same game time, the same taps), and then played on from there.
     if (o.step > 0 || !o.taps.empty()) {
@@ -314,6 +322,7 @@ int main(int argc, char** argv) {
         providers.attach(runtime);
         scenes::startGame(runtime);
         nameLocalPlayers(o);
+        chooseSpeed(o);
         prepareMatch(o, screen);
         if (!runtime.loadScreenNow(screen)) return 2;
         if (o.realtime) {
@@ -344,6 +353,7 @@ int main(int argc, char** argv) {
     providers.attach(runtime);
     scenes::startGame(runtime);
     nameLocalPlayers(o);
+    chooseSpeed(o);
     const bool picture = !o.screenshot.empty() && o.headless;
     if (picture) {
         if (!openAsAPlayerFindsIt(runtime, o, screen)) return 2;

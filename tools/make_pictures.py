@@ -473,6 +473,7 @@ def front_end():
     round_button("stats", f'<rect x="30" y="58" width="15" height="26" rx="3" fill="{ink}"/>'
                           f'<rect x="49" y="32" width="15" height="52" rx="3" fill="{ink}"/>'
                           f'<rect x="68" y="46" width="15" height="38" rx="3" fill="{ink}"/>')
+    round_button("speed", "")  # its label is the speed, drawn over it
     round_button("info", f'<circle cx="56" cy="34" r="7" fill="{ink}"/><rect x="49" y="48" width="14" height="36" rx="5" fill="{ink}"/>')
     round_button("exit", f'<path d="M38,38 L74,74 M74,38 L38,74" stroke="{ink}" stroke-width="10" stroke-linecap="round"/>')
     round_button("back", f'<path d="M66,30 L40,56 L66,82" stroke="{ink}" stroke-width="10" fill="none" stroke-linecap="round" stroke-linejoin="round"/>')

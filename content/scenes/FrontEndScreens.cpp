@@ -13,6 +13,8 @@
 #include "screens/OpeningAnimation.h"
 #include "screens/Rotate.h"
 #include "screens/SettingPanel.h"
+#include "screens/SpeedButton.h"
+#include "session/GameSpeed.h"
 #include "screens/SplashScreen.h"
 #include "screens/StatisticsPanel.h"
 #include "screens/TextController.h"
@@ -361,6 +363,13 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
         b.object().localScale = {0, 0, 0};
         sp._buttons.push_back(&b.object());
     }
+    // The speed of matches opens below the settings button (a third one in
+    // the row would stand on the logo), showing its value; each press steps it.
+    rt::Button& speed = button(settings, "SpeedButton", "ui/speed", {0, 124}, {112, 112}, GameSpeed::label(1), 50, palette::kInk);
+    speed.object().add<SpeedButton>();
+    on(speed, router, &BC::OnSpeedStepClicked);
+    speed.object().localScale = {0, 0, 0};
+    sp._buttons.push_back(&speed.object());
     gs.SettingPanel = &settings;
 
     rt::Object& computer = modePanel(root, "ComputerMode", "Against the computer");

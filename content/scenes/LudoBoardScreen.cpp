@@ -18,6 +18,7 @@
 #include "scenes/Build.h"
 #include "scenes/Common.h"
 #include "scenes/Screens.h"
+#include "session/GameSpeed.h"
 
 namespace {
 
@@ -232,11 +233,22 @@ rt::Object& overlay(rt::Object& root, const std::string& name, ButtonController&
 
 void buildPause(rt::Object& root, GameController& gc, ButtonController& router) {
     rt::Object& o = overlay(root, "PauseScreen", router);
-    image(o, "Panel", "ui/panel", {0, 0}, {760, 900});
-    text(o, "Title", "Paused", {0, -330}, {600, 110}, 84, palette::kInk);
-    on(button(o, "Resume", "ui/button_green", {0, -130}, {520, 140}, "Resume"), router, &ButtonController::OnPauseScreenClicked);
-    on(button(o, "Restart", "ui/button_blue", {0, 50}, {520, 140}, "Restart"), router, &ButtonController::OnPauseScreenClicked);
-    on(button(o, "Menu", "ui/button_red", {0, 230}, {520, 140}, "Menu"), router, &ButtonController::OnPauseScreenClicked);
+    image(o, "Panel", "ui/panel", {0, 0}, {760, 1080});
+    text(o, "Title", "Paused", {0, -420}, {600, 110}, 84, palette::kInk);
+    on(button(o, "Resume", "ui/button_green", {0, -250}, {520, 140}, "Resume"), router, &ButtonController::OnPauseScreenClicked);
+    on(button(o, "Restart", "ui/button_blue", {0, -70}, {520, 140}, "Restart"), router, &ButtonController::OnPauseScreenClicked);
+    on(button(o, "Menu", "ui/button_red", {0, 110}, {520, 140}, "Menu"), router, &ButtonController::OnPauseScreenClicked);
+    // The match's speed, chosen as the seat counts are: the chosen one ticked.
+    // (An online match has no pause: the server paces it for every player.)
+    rt::Object& speeds = node(o, "SpeedButtons", {0, 0});
+    text(speeds, "Caption", "Speed", {0, 250}, {520, 80}, 46, palette::kInk, false);
+    for (size_t k = 0; k < std::size(GameObj::kGameSpeeds); ++k) {
+        const int32_t speed = GameObj::kGameSpeeds[k];
+        rt::Button& b = button(speeds, "Speed" + std::to_string(speed), "ui/count", {float(int(k) - 1) * 190, 380}, {150, 150},
+                               GameSpeed::label(speed), 50, palette::kInk);
+        image(b.object(), "Chosen", "ui/tick", {62, -62}, {56, 56});  // on the corner, clear of the label
+        on(b, router, &ButtonController::OnSpeedClicked);
+    }
     gc.pauseScreen = &o;
 }
 

@@ -54,6 +54,9 @@ void GameController::start() {
 
 void GameController::onDestroy() {
     if (_instance == this) _instance = nullptr;
+    // However the match is left (a button, the back key, a new screen), its
+    // speed and its pause stay behind with it.
+    runtime().clock().setTimeScale(1);
 }
 
 void GameController::cacheComponents() const {

@@ -205,6 +205,14 @@ public:
     void OnHidePauseCompleted();
     // A pause-screen button by its name: "Resume", "Restart" or "Menu".
     void OnPauseScreenButtonClick(rt::Object* btnObj);
+    // The clock's time scale while this match runs: the chosen speed, but 1
+    // online, where the server paces the turns for every player alike.
+    static float matchTimeScale();
+    // Marks the chosen speed among the pause screen's speed buttons.
+    void showSpeed();
+    // The session's speed has changed: marked at once, and the match's from
+    // the end of the pause (at once if the pause is already ending).
+    void speedChosen();
     void OnGameOverScreenButtonClick(rt::Object* btnObj);
     // Loads the match screen afresh with the session as it is.
     void RestartGame();

@@ -65,6 +65,10 @@ void GameController::onScreenLoaded() {
     }
     isComputer = GameObj::isComputerMode;
     numOfPlayer = GameObj::numOfPlayers;
+    // Everything of the match runs at the chosen speed from its first wait;
+    // the overlays over it keep their own, unscaled, pace.
+    runtime().clock().setTimeScale(matchTimeScale());
+    showSpeed();
     if (pauseBtn) pauseBtn->setActive(true);
     // A seat can be taken out of a local match of three or four only.
     if (removePlayerBtn) removePlayerBtn->setActive(!isComputer && numOfPlayer >= 3 && numOfPlayer <= 4);

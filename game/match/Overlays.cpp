@@ -50,8 +50,27 @@ void GameController::ShowPauseScreen() {
     popIn(*pauseScreen, 0.5).onComplete([this] { OnShowPauseCompleted(); });
 }
 
+float GameController::matchTimeScale() { return GameObj::isOnline ? 1.f : float(GameObj::gameSpeed); }
+
+void GameController::showSpeed() {
+    rt::Object* row = pauseScreen ? pauseScreen->child("SpeedButtons") : nullptr;
+    if (!row) return;
+    for (int32_t speed : GameObj::kGameSpeeds)
+        if (rt::Object* b = row->child("Speed" + std::to_string(speed)))
+            if (rt::Object* mark = b->child("Chosen")) mark->setActive(speed == GameObj::gameSpeed);
+}
+
+void GameController::speedChosen() {
+    showSpeed();
+    // While the pause is wanted the match stays frozen (or about to be);
+    // its end sets the new speed. Pressed as the panel shrinks away, the
+    // match is already running again.
+    rt::Clock& clock = runtime().clock();
+    if (GameObj::screenName != "PauseScreen" && clock.timeScale() > 0) clock.setTimeScale(matchTimeScale());
+}
+
 void GameController::HidePauseScreen() {
-    runtime().clock().setTimeScale(1);
+    runtime().clock().setTimeScale(matchTimeScale());
     GameObj::screenName = "LudoScreen";
     if (!pauseScreen) return;
     popOut(*pauseScreen, 0.5, rt::Ease::InBack).onComplete([this] { OnHidePauseCompleted(); });
@@ -67,8 +86,10 @@ void GameController::OnHidePauseCompleted() {
 }
 
 void GameController::OnPauseScreenButtonClick(rt::Object* btnObj) {
-    runtime().clock().setTimeScale(1);
     const std::string name = btnObj ? btnObj->name() : std::string();
+    // Leaving for the menu runs the menu at its own pace; a restart's new
+    // match sets the speed again, and a resume does as it closes the pause.
+    runtime().clock().setTimeScale(name == "Resume" ? matchTimeScale() : 1);
     if (name == "Resume") {
         HidePauseScreen();
     } else if (name == "Restart") {

@@ -17,7 +17,9 @@
 #include "services/ServiceSettings.h"
 #include "services/net/InternetChecker.h"
 #include "services/share/ShareAppService.h"
+#include "screens/SpeedButton.h"
 #include "session/GameObj.h"
+#include "session/GameSpeed.h"
 
 namespace {
 bool connected() { return InternetChecker::internetConnectBool; }
@@ -240,6 +242,21 @@ void ButtonController::OnPlayerRemovePopupClicked() {
 void ButtonController::OnGameOverScreenClicked() {
     runtime().clock().setTimeScale(1);
     if (GameController::_instance) GameController::_instance->RestartGame();
+}
+
+void ButtonController::OnSpeedClicked() {
+    click();
+    const std::string name = clickedName();
+    const int32_t speed = name.rfind("Speed", 0) == 0 ? std::atoi(name.c_str() + 5) : 0;
+    if (!GameSpeed::choose(runtime(), speed)) return;
+    if (GameController::_instance) GameController::_instance->speedChosen();
+}
+
+void ButtonController::OnSpeedStepClicked() {
+    click();
+    GameSpeed::choose(runtime(), GameSpeed::next(GameObj::gameSpeed));
+    if (rt::Object* o = clicked())
+        if (auto* shown = o->get<SpeedButton>()) shown->show();
 }
 
 // Other buttons

@@ -66,6 +66,11 @@ public:
     void OnPlayerRemoveClicked();
     void OnPlayerRemovePopupClicked();
     void OnGameOverScreenClicked();
+    // The pause screen's speed buttons ("Speed1", "Speed2", "Speed4"): that
+    // speed, kept, for the rest of the match once the pause ends.
+    void OnSpeedClicked();
+    // The settings' speed button: the next speed (1, 2, 4, 1, ...), kept and shown on it.
+    void OnSpeedStepClicked();
     // Other buttons
     void OnMenuButtonClicked();
     void OnReconnectButtonClicked();

@@ -43,6 +43,7 @@ void GameObj::resetToStart(rt::Random& random) {
     playerData.clear();
     isOnline = isLocal = isGuest = isWorldWide = isJoining = isResuming = false;
     isVolume = isMusic = false;
+    gameSpeed = 1;
     roodCode = 999999.0;
     Statistics::clear();
     SaveData::forgetLoad();

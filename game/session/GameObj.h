@@ -39,12 +39,17 @@ public:
     static inline bool isJoining = false;
     static inline bool isVolume = false;
     static inline bool isMusic = false;
+    // How many times as fast as usual a match on this device runs: 1, 2 or 4.
+    static inline int32_t gameSpeed = 1;
+    static constexpr int32_t kGameSpeeds[] = {1, 2, 4};
     static inline double roodCode = 999999.0;
     // The next match screen goes on from the match kept in the resume store.
     static inline bool isResuming = false;
     // Analytics application key: a build setting (LUDO_ANALYTICS_KEY), empty unless configured.
     static const std::string _flurryID;
 
+    // True for the speeds a match can run at (kGameSpeeds).
+    static bool isGameSpeed(int32_t speed) { return speed == 1 || speed == 2 || speed == 4; }
     // Gives playerData its four default records when it holds none.
     static void setPlayerData();
     // Position of `color` in COLORS (exact match), or -1.

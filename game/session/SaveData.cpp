@@ -94,6 +94,7 @@ bool SaveData::SaveLocalData(rt::SettingsStore& store, rt::Log& log) {
     store.setInt("IsVolume", GameObj::isVolume ? 1 : 0);
     store.setInt("IsMusic", GameObj::isMusic ? 1 : 0);
     store.setInt("IsFreshUser", GameObj::isFreshUser ? 1 : 0);
+    store.setInt("GameSpeed", GameObj::gameSpeed);
     Statistics::save(store);
     return true;
 }
@@ -131,6 +132,13 @@ void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
     GameObj::isMusic = loadSwitch(r, "IsMusic", GameObj::isMusic);
     GameObj::isFreshUser = loadSwitch(r, "IsFreshUser", GameObj::isFreshUser);
     Statistics::load(store, [&r](const std::string& key, const std::string& warning) { r.repair(key, warning); });
+    if (store.hasKey("GameSpeed") && !wrongKind(r, "GameSpeed", true)) {
+        // Between the speeds there are none: a 3 is no speed the settings offer.
+        const int32_t v = store.getInt("GameSpeed", GameObj::gameSpeed);
+        if (GameObj::isGameSpeed(v)) GameObj::gameSpeed = v;
+        else r.repair("GameSpeed", "saved GameSpeed " + std::to_string(v) + " is none of 1, 2 and 4; keeping " +
+                                       std::to_string(GameObj::gameSpeed));
+    }
     readFrom_ = &store;
     if (r.repaired.empty()) return;
     // What was read is kept aside before anything replaces it; then the store

@@ -1,6 +1,7 @@
 #pragma once
 // Game time. The runtime hands each frame's step in; nothing here reads a
 // wall clock, so a headless run is exactly reproducible.
+#include <algorithm>
 #include <cstdint>
 
 namespace rt {
@@ -29,8 +30,33 @@ public:
     // 0 freezes tweens, delayed calls and scaled routines; taps still arrive.
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
 
+    // Scaled seconds by which the event being handled (a delayed call, the
+    // end of a tween or of a frame animation) fell due before the frame's
+    // time; 0 outside of one. What it starts counts from its due time: at a
+    // time scale above 1 an event falls inside a frame, and a chain of short
+    // waits must not lose the rest of a frame at every link. Lateness below a
+    // microsecond is rounding and counts as none, so events on frame
+    // boundaries (all of them at a scale of 1) start everything as before.
+    double lateBy() const { return late_; }
+    // The scaled time at which the event being handled fell due.
+    double eventTime() const { return time_ - late_; }
+    // Runtime side: the handling of an event `late` scaled seconds past due
+    // begins; returns what to hand back to endEvent when it ends. No event
+    // is later than the frame's own length.
+    double beginEvent(double late) {
+        const double before = late_;
+        late_ = late > kNoLateness ? std::min(late, delta_) : 0;
+        lastEvent_ = time_ - late_;
+        return before;
+    }
+    // When the latest event handled fell due (scaled): since then the game
+    // has been waiting, e.g. for a tap. Minus infinity before the first one.
+    double lastEventTime() const { return lastEvent_; }
+    void endEvent(double before) { late_ = before; }
+
 private:
-    double time_ = 0, unscaled_ = 0, delta_ = 0, unscaledDelta_ = 0;
+    static constexpr double kNoLateness = 1e-6;
+    double time_ = 0, unscaled_ = 0, delta_ = 0, unscaledDelta_ = 0, late_ = 0, lastEvent_ = -1e300;
     int64_t frames_ = 0;
     float timeScale_ = 1;
 };

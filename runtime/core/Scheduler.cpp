@@ -15,7 +15,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
 void Scheduler::invoke(Component* owner, const std::string& name, double delay) {
-    calls_.push_back({owner, name, clock_.time() + std::max(0.0, delay), order_++});
+    calls_.push_back({owner, name, clock_.eventTime() + std::max(0.0, delay), order_++});
 }
 
 void Scheduler::cancelInvoke(const Component* owner, const std::string& name) {
@@ -50,6 +50,7 @@ void Scheduler::runDueCalls() {
         next->cancelled = true;
         Component* owner = next->owner;
         std::string name = next->name;
+        const double due = next->due;
         if (owner->destroyed_) continue;
         auto it = owner->calls_.find(name);
         if (it == owner->calls_.end()) {
@@ -57,7 +58,9 @@ void Scheduler::runDueCalls() {
             continue;
         }
         auto fn = it->second;  // the call may re-register or destroy its owner
+        const double before = clock_.beginEvent(now - due);
         fn();
+        clock_.endEvent(before);
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
 }
@@ -72,7 +75,7 @@ void Scheduler::startRoutine(Component* owner, Routine r) {
 
 void Scheduler::arm(Running& r) {
     const WaitRequest& w = r.routine.wait();
-    r.wakeScaled = clock_.time() + (w.kind == WaitKind::ScaledSeconds ? w.seconds : 0);
+    r.wakeScaled = (w.kind == WaitKind::ScaledSeconds ? clock_.eventTime() + w.seconds : clock_.time());
     r.wakeUnscaled = clock_.unscaledTime() + (w.kind == WaitKind::RealSeconds ? w.seconds : 0);
 }
 
@@ -92,9 +95,11 @@ void Scheduler::resumeMatching(bool endOfFrame) {
         }
         if (!ready) continue;
         // Resuming may start new routines and grow the vector: index, never hold a reference.
+        const double before = clock_.beginEvent(w.kind == WaitKind::ScaledSeconds ? clock_.time() - routines_[i].wakeScaled : 0);
         routines_[i].routine.resume();
         if (routines_[i].routine.done()) routines_[i].dead = true;
         else arm(routines_[i]);
+        clock_.endEvent(before);
     }
     std::erase_if(routines_, [](const Running& r) { return r.dead; });
 }

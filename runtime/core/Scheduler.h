@@ -14,7 +14,7 @@ class Log;
 
 class Scheduler {
 public:
-    Scheduler(const Clock& clock, Log& log) : clock_(clock), log_(log) {}
+    Scheduler(Clock& clock, Log& log) : clock_(clock), log_(log) {}
 
     void invoke(Component* owner, const std::string& name, double delay);
     void cancelInvoke(const Component* owner, const std::string& name);
@@ -50,7 +50,7 @@ private:
     void arm(Running& r);
     void resumeMatching(bool endOfFrame);
 
-    const Clock& clock_;
+    Clock& clock_;
     Log& log_;
     std::vector<Call> calls_;
     std::vector<Running> routines_;

@@ -13,7 +13,7 @@ void FrameAnimator::play(const std::string& name) {
     auto it = clips.find(name);
     if (it == clips.end() || it->second.frames.empty()) return;
     playing_ = name;
-    time_ = 0;
+    time_ = runtime().clock().lateBy();  // started by a late event: as far on as if on time
     startFrame_ = runtime().clock().frameCount();  // the first frame counts from the next one
     if (target) target->picture = it->second.frames.front();
 }
@@ -26,7 +26,10 @@ void FrameAnimator::update() {
     if (frame >= clip.frames.size()) {
         if (target) target->picture = clip.frames.back();
         std::string finished = std::exchange(playing_, {});
+        Clock& clock = runtime().clock();
+        const double before = clock.beginEvent(time_ - clip.length());
         if (onFinished) onFinished(finished);
+        clock.endEvent(before);
         return;
     }
     if (target) target->picture = clip.frames[frame];

@@ -42,10 +42,10 @@ void Tween::applyAt(float k, float rawK) {
     prop_.set(v);
 }
 
-void Tween::step(double dt) {
-    if (killed_) return;
+double Tween::step(double dt) {
+    if (killed_) return -1;
     elapsed_ += dt;
-    if (elapsed_ + kEpsilon < delay_) return;
+    if (elapsed_ + kEpsilon < delay_) return -1;
     if (!started_) {
         started_ = true;
         if (!from_) start_ = prop_.get();
@@ -56,14 +56,14 @@ void Tween::step(double dt) {
         bool backwards = loopType_ == LoopType::Yoyo && loops_ % 2 == 0;
         applyAt(backwards ? 0.f : 1.f, 1.f);
         killed_ = true;
-        if (complete_) complete_();
-        return;
+        return std::max(0.0, t - total);
     }
-    if (duration_ <= 0) return;
+    if (duration_ <= 0) return -1;
     double cycle = std::floor(t / duration_);
     float k = float((t - cycle * duration_) / duration_);
     bool backwards = loopType_ == LoopType::Yoyo && (int64_t(cycle) % 2 == 1);
     applyAt(applyEase(ease_, backwards ? 1 - k : k), k);
+    return -1;
 }
 
 Tween& TweenManager::create(Object* target, double seconds, Tween::Property prop, Tween::Values to) {
@@ -73,6 +73,9 @@ Tween& TweenManager::create(Object* target, double seconds, Tween::Property prop
     t->duration_ = seconds;
     t->end_ = to;
     t->bornFrame_ = clock_.frameCount();
+    // Started by a late event, it is as far on as it would be had it started on time.
+    t->elapsed_ = clock_.lateBy();
+    t->bornLate_ = t->elapsed_ > 0;
     tweens_.push_back(std::move(t));
     return *tweens_.back();
 }
@@ -162,12 +165,26 @@ size_t TweenManager::activeCount() const {
 void TweenManager::step(double scaledDt, double unscaledDt) {
     // A tween made during a frame (by a tap, an update or a completion call)
     // starts moving with the next one, so every tween runs its full length.
+    // One that a late event made has been under way since that event fell
+    // due: it moves in this frame already, and may end in it (at a high time
+    // scale a frame holds several short steps of a walk, one after another).
     const int64_t frame = clock_.frameCount();
-    size_t n = tweens_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < tweens_.size(); ++i) {
         Tween& t = *tweens_[i];
-        if (t.bornFrame_ == frame) continue;
-        t.step(t.unscaled_ ? unscaledDt : scaledDt);
+        double dt = t.unscaled_ ? unscaledDt : scaledDt;
+        if (t.bornFrame_ == frame) {
+            // Only a tween of some length: a chain of empty ones would never let the frame end.
+            if (!t.bornLate_ || t.delay_ + t.duration_ < kEpsilon) continue;
+            dt = 0;
+        }
+        const double past = t.step(dt);
+        if (past < 0 || !t.complete_) continue;
+        // Moved out first: the call may make tweens and grow the list. Only
+        // scaled time has lateness; an unscaled tween's end starts things on time.
+        std::function<void()> complete = std::move(t.complete_);
+        const double before = clock_.beginEvent(t.unscaled_ ? 0 : past);
+        complete();
+        clock_.endEvent(before);
     }
     std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->killed_; });
 }

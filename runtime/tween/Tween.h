@@ -40,8 +40,14 @@ public:
     Tween& onComplete(std::function<void()> fn) { complete_ = std::move(fn); return *this; }
     // Starts at the given end value (set at once) and runs to the current value.
     Tween& from();
-    // Runs on unscaled time (keeps moving while the game is paused).
-    Tween& unscaled() { unscaled_ = true; return *this; }
+    // Runs on unscaled time (keeps moving while the game is paused). It
+    // takes no head start from a late event: that lateness is scaled time.
+    Tween& unscaled() {
+        unscaled_ = true;
+        elapsed_ = 0;
+        bornLate_ = false;
+        return *this;
+    }
     // Only for the eye: nothing waits on its end, so its end is no event for
     // runs that skip idle time (the loop still draws while it runs).
     Tween& cosmetic() { cosmetic_ = true; return *this; }
@@ -57,7 +63,8 @@ public:
 
 private:
     friend class TweenManager;
-    void step(double dt);
+    // Advances by `dt`; when the tween ends, returns by how much it ran past its end (else a negative number).
+    double step(double dt);
     void applyAt(float easedK, float rawK);
 
     Object* target_ = nullptr;
@@ -68,6 +75,7 @@ private:
     int loops_ = 1;
     LoopType loopType_ = LoopType::Restart;
     bool from_ = false, started_ = false, killed_ = false, unscaled_ = false, cosmetic_ = false;
+    bool bornLate_ = false;  // made by a late event, with a head start of its lateness
     int64_t bornFrame_ = 0;
     float jumpHeight_ = 0;
     int jumps_ = 0;
@@ -76,7 +84,7 @@ private:
 
 class TweenManager {
 public:
-    explicit TweenManager(const Clock& clock) : clock_(clock) {}
+    explicit TweenManager(Clock& clock) : clock_(clock) {}
 
     // Moves to a screen position.
     Tween& move(Object& o, Vec3 to, double seconds);
@@ -114,7 +122,7 @@ public:
 
 private:
     Tween& create(Object* target, double seconds, Tween::Property prop, Tween::Values to);
-    const Clock& clock_;
+    Clock& clock_;
     std::vector<std::unique_ptr<Tween>> tweens_;
 };
 

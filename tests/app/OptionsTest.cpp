@@ -106,6 +106,34 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
     }
 }
 
+TEST(Options, SpeedTakesOneTwoOrFour) {
+    for (const auto& [value, speed] : std::vector<std::pair<std::string, int>>{{"1", 1}, {"2", 2}, {"4", 4}}) {
+        std::string error;
+        auto o = parse({"--headless", "--autoplay", "--speed", value}, error);
+        ASSERT_TRUE(o) << value << ": " << error;
+        EXPECT_EQ(o->speed, speed);
+    }
+    std::string error;
+    auto o = parse({"--headless", "--autoplay"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->speed, 0) << "without --speed the saved speed stands";
+    const std::vector<std::vector<std::string>> bad = {
+        {"--speed", "3"}, {"--speed", "0"}, {"--speed", "8"}, {"--speed", "fast"}, {"--speed", ""}, {"--speed", "2.0"},
+        {"--speed", "-2"}, {"--speed"},
+        // The rules alone have no time to speed up, and an online match is paced by its server.
+        {"--simulate", "--speed", "2"}, {"--headless", "--online", "create", "--speed", "4"},
+    };
+    for (const auto& args : bad) {
+        error.clear();
+        EXPECT_FALSE(parse(args, error)) << args.back();
+        EXPECT_FALSE(error.empty()) << args.back();
+    }
+    error.clear();
+    parse({"--speed", "3"}, error);
+    EXPECT_NE(error.find("1, 2 or 4"), std::string::npos) << error;
+    EXPECT_NE(usageText().find("--speed 1|2|4"), std::string::npos);
+}
+
 // A refusal says what would be taken instead.
 TEST(Options, ARefusalNamesWhatCanBeDone) {
     struct Case {

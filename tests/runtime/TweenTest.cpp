@@ -166,6 +166,64 @@ TEST_F(TweenTest, ChainedTweensDoNotLoseTime) {
     EXPECT_EQ(steps, 6);
 }
 
+// Steps of a walk, each started by the end of the one before, and (with
+// `pause`) a delayed call between every two, as a turn waits before the next.
+class Chain : public rt::Component {
+public:
+    double step = 0, pause = 0;
+    int steps = 0, done = 0;
+    int64_t endedAt = -1;  // the frame of the last step's end
+    void awake() override { registerCall("next", [this] { walk(); }); }
+    void walk() {
+        runtime().tweens().move(object(), {float(done) * 10, 0, 0}, step).onComplete([this] {
+            if (++done == steps) endedAt = runtime().clock().frameCount();
+            else if (pause > 0) invoke("next", pause);
+            else walk();
+        });
+    }
+};
+
+TEST_F(TweenTest, ChainsKeepTheirTimeAtEveryTimeScale) {
+    // A chain ends on the first frame that reaches the sum of its waits: a link
+    // that ends inside a frame hands its overshoot on to the next, even when
+    // one frame holds several links.
+    struct Case { double step, pause; int steps; float scale; int frames; };
+    const Case cases[] = {
+        {0.3, 0, 6, 1, 108}, {0.3, 0, 6, 2, 54}, {0.3, 0, 6, 4, 27},       // 4.5 frames a step at 4x
+        {0.05, 0, 20, 1, 60}, {0.05, 0, 20, 4, 15},                     // three steps to two frames
+        {0.05, 0, 7, 4, 6},                                             // 5.25 frames: the end rounds up once
+        {0.3, 0.1, 5, 1, 114}, {0.3, 0.1, 5, 4, 29}, {0.3, 1.0, 3, 4, 44},  // tweens and delayed calls in turn
+    };
+    for (const Case& c : cases) {
+        rt::Runtime rt{rt::Services{}};
+        Chain& chain = rt.root().createChild("piece").add<Chain>();
+        chain.step = c.step;
+        chain.pause = c.pause;
+        chain.steps = c.steps;
+        rt.clock().setTimeScale(c.scale);
+        const int64_t start = rt.clock().frameCount();
+        chain.walk();
+        for (int i = 0; i < 1000 && chain.endedAt < 0; ++i) {
+            rt.frame(rt::Clock::kStep);
+            rt.endFrame();
+        }
+        EXPECT_EQ(chain.endedAt - start, c.frames) << c.steps << " steps of " << c.step << " s, " << c.pause << " s between, at " << c.scale;
+    }
+}
+
+TEST_F(TweenTest, AnUnscaledTweenTakesNoHeadStartFromALateEvent) {
+    // An overlay popping in from the end of a walk step runs its full length on the wall clock.
+    runtime.clock().setTimeScale(4);
+    int64_t poppedAt = -1;
+    runtime.tweens().move(obj, {10, 0, 0}, 0.05).onComplete([&] {  // ends a third of a frame late
+        runtime.tweens().scale(obj, 2.f, 0.1).unscaled().onComplete([&] { poppedAt = runtime.clock().frameCount(); });
+    });
+    frames(1);
+    EXPECT_EQ(obj.localScale.x, 1.f);
+    frames(6);
+    EXPECT_EQ(poppedAt, 7);
+}
+
 TEST_F(TweenTest, DestroyingTheTargetStopsItsTweens) {
     runtime.tweens().move(obj, {100, 0, 0}, 1);
     obj.destroy();

@@ -50,7 +50,8 @@ TEST_F(SaveDataTest, FirstRunStoresTheStartValues) {
     EXPECT_EQ(store.getInt("IsVolume", -1), 0);
     EXPECT_EQ(store.getInt("IsMusic", -1), 0);
     EXPECT_EQ(store.getInt("IsFreshUser", -1), 1);
-    EXPECT_EQ(store.values().size(), 17u);
+    EXPECT_EQ(store.getInt("GameSpeed", -1), 1);
+    EXPECT_EQ(store.values().size(), 18u);
 }
 
 TEST_F(SaveDataTest, AChangedNameSurvivesReturningToTheSelection) {
@@ -107,6 +108,28 @@ TEST_F(SaveDataTest, HandEditedValuesAreRepairedWithAWarning) {
     EXPECT_EQ(GameObj::SelectedColor, "BLUE");
     EXPECT_TRUE(game.logs().contains("Color2"));
     EXPECT_TRUE(game.logs().contains("SelectedColor"));
+}
+
+TEST_F(SaveDataTest, ASavedSpeedIsOneOfTheThreeOrRepaired) {
+    struct Case { int32_t stored; const char* text; int32_t loaded; bool warned; };
+    const Case cases[] = {
+        {2, nullptr, 2, false}, {4, nullptr, 4, false}, {1, nullptr, 1, false},
+        {3, nullptr, 1, true},  {0, nullptr, 1, true},  {8, nullptr, 1, true}, {-4, nullptr, 1, true},
+        {0, "fast", 1, true},   {0, "4", 1, true},  // a text, even one that reads as a speed
+    };
+    for (const Case& c : cases) {
+        GameObj::gameSpeed = 1;
+        game.logs().clear();
+        if (c.text) store.setString("GameSpeed", c.text);
+        else store.setInt("GameSpeed", c.stored);
+        SaveData::LoadSavedData(store, game.runtime().log());
+        const std::string what = c.text ? std::string("'") + c.text + "'" : std::to_string(c.stored);
+        EXPECT_EQ(GameObj::gameSpeed, c.loaded) << what;
+        EXPECT_EQ(game.logs().contains("GameSpeed"), c.warned) << what;
+        // A repaired store holds the speed in use, so the next reading is quiet.
+        EXPECT_TRUE(store.isInt("GameSpeed")) << what;
+        EXPECT_EQ(store.getInt("GameSpeed", -1), c.loaded) << what;
+    }
 }
 
 TEST_F(SaveDataTest, SavedNamesAreKeptAsANameFieldKeepsThem) {
@@ -194,7 +217,7 @@ TEST_F(SaveDataTest, NothingIsSavedOverAStoreThisRunHasNotRead) {
     SaveData::LoadSavedData(other, game.runtime().log());
     EXPECT_TRUE(SaveData::SaveLocalData(other, game.runtime().log()));
     EXPECT_EQ(other.getInt("winCount"), 40);
-    EXPECT_EQ(other.values().size(), 17u);
+    EXPECT_EQ(other.values().size(), 18u);
 }
 
 // Two launches of the game on one settings file: the second one's game over
@@ -232,6 +255,50 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
     rt::FileStore store(folder / "settings.json", log);
     EXPECT_EQ(store.getInt("winCount"), 6);
     EXPECT_EQ(store.getString("PlayerName"), firstGuest);
+    fs::remove_all(folder);
+}
+
+// The speed chosen in one run is the speed of the next run's matches.
+TEST(SaveDataAcrossStarts, TheChosenSpeedSurvivesARestart) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ludo-speed-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto frames = [](rt::Runtime& runtime, int n) {
+        for (int i = 0; i < n; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+    };
+    for (int run = 1; run <= 2; ++run) {
+        rt::Log log;
+        rt::FileStore store(folder / "settings.json", log);
+        rt::Runtime runtime(rt::Services{nullptr, &store, nullptr}, 1);
+        scenes::startGame(runtime);
+        ASSERT_TRUE(runtime.loadScreenNow("GameSelection"));
+        frames(runtime, 3);
+        if (run == 1) {
+            EXPECT_EQ(GameObj::gameSpeed, 1);
+            // The settings opened, and their speed button pressed twice: 2x, then 4x.
+            for (const char* path : {"SettingButton", "SettingPanel/SpeedButton", "SettingPanel/SpeedButton"}) {
+                rt::Object* button = runtime.find(path);
+                ASSERT_NE(button, nullptr) << path;
+                const rt::Rect r = button->worldRect();
+                runtime.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+                frames(runtime, 40);
+            }
+            EXPECT_EQ(GameObj::gameSpeed, 4);
+            EXPECT_EQ(runtime.find("SettingPanel/SpeedButton/Label")->get<rt::Text>()->text, "4\u00d7");
+            frames(runtime, 1);  // commits the save
+            continue;
+        }
+        EXPECT_EQ(GameObj::gameSpeed, 4);
+        GameObj::isComputerMode = true;
+        GameObj::modeSelected = "ComputerMode";
+        ASSERT_TRUE(runtime.loadScreenNow("LudoBoard"));
+        frames(runtime, 1);
+        EXPECT_EQ(runtime.clock().timeScale(), 4.f);
+    }
     fs::remove_all(folder);
 }
 
