@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "input/Input.h"
 #include "scenes/Screens.h"
 #include "session/GameObj.h"
 #include "session/PlayerName.h"
@@ -108,6 +109,9 @@ const std::string& usageText() {
            "                          and tools/layout_check.py)\n"
            "  --tap PATH              with --headless --screenshot: after --step, tap the object at PATH\n"
            "                          (e.g. PauseButton, or Panel/Yes) and run one more second; repeatable\n"
+           "  --keys K,K,...          with --headless --screenshot: after --step and the taps, press these keys\n"
+           "                          in order, each followed by one more second: Tab, Shift+Tab, Enter, Space,\n"
+           "                          Up, Down, Left, Right, 1 to 4, P, Escape or Backspace (e.g. Tab,Tab,Enter)\n"
            "  --lesson NAME           with --headless --screenshot: the board position of the tutorial's lesson\n"
            "                          NAME (data/lessons.json): its part of the match screen, at the size of\n"
            "                          its picture (or --size)\n"
@@ -256,6 +260,21 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             if (!v) return std::nullopt;
             if (!*v) return refuse("--tap takes an object path, e.g. PauseButton");
             o.taps.emplace_back(v);
+        } else if (a == "--keys") {
+            const char* v = value("keys");
+            if (!v) return std::nullopt;
+            std::string list = v;
+            for (size_t start = 0; start <= list.size();) {
+                size_t end = list.find(',', start);
+                if (end == std::string::npos) end = list.size();
+                const std::string name = list.substr(start, end - start);
+                rt::Key key;
+                if (!rt::keyNamed(name, key))
+                    return refuse("--keys takes keys separated by commas: Tab, Shift+Tab, Enter, Space, Up, Down, Left, Right, "
+                                  "1 to 4, P, Escape or Backspace" + std::string(name.empty() ? "" : "; not " + name));
+                o.keys.push_back(name);
+                start = end + 1;
+            }
         } else if (a == "--lesson") {
             const char* v = value("a lesson's name");
             if (!v) return std::nullopt;
@@ -284,8 +303,8 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         return std::nullopt;
     }
     if (!o.lesson.empty() && (!o.headless || o.screenshot.empty() || o.autoplay || o.matchAsked || !o.screen.empty() ||
-                              !o.taps.empty())) {
-        error = "--lesson goes with --headless --screenshot, without a screen, a match, taps or --autoplay";
+                              !o.taps.empty() || !o.keys.empty())) {
+        error = "--lesson goes with --headless --screenshot, without a screen, a match, taps, keys or --autoplay";
         return std::nullopt;
     }
     if (o.chaos && (!o.autoplay || !o.screenshot.empty())) {

@@ -26,6 +26,7 @@ struct AppOptions {
     std::string screenshot;   // PNG to write
     std::string texts;        // with a headless screenshot: JSON of every text drawn
     std::vector<std::string> taps;  // objects to tap, in order, after --step (for pictures of overlays)
+    std::vector<std::string> keys;  // keys to press, in order, after the taps (for pictures of the focus ring)
     std::string lesson;       // with a headless screenshot: the tutorial lesson whose board position to picture
     std::vector<std::string> names;  // local players 1, 2, ... in order, kept as a name field keeps them
     int width = 0, height = 0;

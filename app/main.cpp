@@ -107,6 +107,19 @@ bool tapObject(rt::Runtime& runtime, const std::string& path) {
     runFrames(runtime, 1.0);
     return true;
 }
+
+// Presses each key (named as --keys names them) for a frame, then lets a
+// second of game time run, as after a tap.
+void pressKeys(rt::Runtime& runtime, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        rt::Key key;
+        if (!rt::keyNamed(name, key)) continue;  // the options have refused such a name already
+        runtime.input().queueKey(key, true);
+        runFrames(runtime, rt::Clock::kStep);
+        runtime.input().queueKey(key, false);
+        runFrames(runtime, 1.0);
+    }
+}
 #endif
 
 uint64_t seedOf(const AppOptions& o) {
@@ -277,11 +290,12 @@ int runPage(const AppOptions& o, const std::string& screen) {
     chooseSpeed(o);
     // With --step or --tap the screen is opened as a picture of it shows
     // it (the same game time, the same taps), and then played on from there.
-    if (o.step > 0 || !o.taps.empty()) {
+    if (o.step > 0 || !o.taps.empty() || !o.keys.empty()) {
         if (!openAsAPlayerFindsIt(runtime, o, screen)) return 2;
         runFrames(runtime, o.step);
         for (const std::string& path : o.taps)
             if (!tapObject(runtime, path)) return 2;
+        pressKeys(runtime, o.keys);
     } else {
         prepareMatch(o, screen);
         if (!runtime.loadScreenNow(screen)) return 2;
@@ -371,6 +385,7 @@ int main(int argc, char** argv) {
         }
         for (const std::string& path : o.taps)
             if (!tapObject(runtime, path)) return 2;
+        pressKeys(runtime, o.keys);
         if (!o.texts.empty() && !backend->writeTexts(runtime, o.texts)) return 1;
         return backend->screenshot(runtime, o.screenshot) ? 0 : 1;
     }

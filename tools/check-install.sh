@@ -32,7 +32,7 @@ grep -q "content: $prefix/share/ludo" "$work/log" || { cat "$work/log" >&2; fail
 lessons=$(ls "$prefix"/share/ludo/pictures/lessons/*.png 2>/dev/null | wc -l)
 [ "$lessons" -ge 10 ] || fail "the tutorial's pictures are not installed ($lessons in share/ludo/pictures/lessons)"
 taps=()
-for page in 1 2 3 4 5 6 7 8 9 10; do
+for page in 1 2 3 4 5 6 7 8 9 10 11; do
     (cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
         "$prefix/bin/ludo" --headless --screen InfoScreen --step 1 --size 270x480 "${taps[@]}" --screenshot "tutorial-$page.png") \
         2>"$work/log" || { cat "$work/log" >&2; fail "the installed program did not render tutorial page $page"; }

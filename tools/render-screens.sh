@@ -84,7 +84,7 @@ shot selection-local    --screen GameSelection --step 1 --tap ModeButtons/LocalB
 shot selection-name     --screen GameSelection --step 1 --tap ModeButtons/LocalButton --tap LocalMode/LocalPlayersButton/LocalP4 \
                         --tap LocalMode/LocalTxtPanel4/Panel/txtPlayer2
 next=()
-for page in 1 2 3 4 5 6 7 8 9 10; do
+for page in 1 2 3 4 5 6 7 8 9 10 11; do
     shot "tutorial-$page" --screen InfoScreen --step 1 "${next[@]}"
     next+=(--tap NextButton)
 done
@@ -94,6 +94,11 @@ shot match-pause        --mode computer --seats 4 --step 3 --tap PauseButton
 shot match-removal      --mode local --seats 4 --step 3 --tap RemovePlayerButton
 shot match-removal-ask  --mode local --seats 4 --step 3 --tap RemovePlayerButton --tap RemovePlayerScreen/RemovePlayer2
 shot match-playing      --mode computer --seats 4 --step 60 --autoplay
+# The keyboard's focus ring: on a card of the selection screen, on a marked
+# piece with the pieces' numbers, and on the pause screen's first button.
+shot selection-keys     --screen GameSelection --step 1 --keys Tab,Tab,Tab
+shot match-keys         --mode computer --seats 4 --step 1 --seed 6 --keys Space  # a six: all four marked
+shot match-pause-keys   --mode computer --seats 4 --step 3 --keys P,Tab
 shot match-over-ad      --mode computer --seats 2 --step 900 --autoplay
 shot match-over         --mode computer --seats 2 --step 900 --autoplay --tap HouseInterstitial/Close
 shot match-over-local   --mode local --seats 4 --step 1500 --autoplay --tap HouseInterstitial/Close

@@ -447,7 +447,8 @@ void buildInfo(rt::Runtime& runtime, rt::Object& root) {
     info.Pages = &pages;
 
     rt::Object& dots = node(root, "PaginationDots", {540, row - 100});
-    for (int d = 1; d <= InfoController::kPages; ++d) image(dots, "dot" + std::to_string(d), "ui/dot_off", {float(-405 + (d - 1) * 90), 0}, {40, 40});
+    for (int d = 1; d <= InfoController::kPages; ++d)
+        image(dots, "dot" + std::to_string(d), "ui/dot_off", {float((2 * d - 1 - InfoController::kPages) * 45), 0}, {40, 40});
     info.PaginationDots = &dots;
 
     info.prevBtn = &on(button(root, "PrevButton", "ui/back", {150, row}, {130, 130}), router, &BC::OnNextPrevButtonClicked).object();

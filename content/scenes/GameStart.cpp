@@ -38,6 +38,13 @@ void startGame(rt::Runtime& runtime) {
     GameObj::resetToStart(runtime.random());
     endGame();
     registerAll(runtime.screens());
+    // The keyboard's ring in gold between two ink edges: it reads on the
+    // night background, on the light panels and on the board alike.
+    rt::KeyFocus::Style& ring = runtime.keyFocus().style;
+    ring.ring = palette::kGold;
+    ring.edge = palette::kInk;
+    ring.labelFill = palette::kInk;
+    ring.labelInk = palette::kPaper;
     SaveData::LoadSavedData(runtime.store(), runtime.log());
     if (!runtime.platform().settingsProblem().empty()) buildSettingsNotice(runtime);
 }

@@ -10,6 +10,7 @@
 #include "match/DiceController.h"
 #include "match/GameController.h"
 #include "match/GenericAlgorithm.h"
+#include "match/MatchKeys.h"
 #include "match/OnlineMatch.h"
 #include "match/PlayerController.h"
 #include "match/TileController.h"
@@ -368,6 +369,7 @@ void buildLudoBoard(rt::Runtime&, rt::Object& root) {
     rt::Object& controllerObj = root.createChild("GameController");
     auto& gc = controllerObj.add<GameController>();
     controllerObj.add<GenericAlgorithm>();
+    controllerObj.add<MatchKeys>().gameController = &gc;
     gc.boardUnit = kBoardScale;
     gc.playersImage = perColour("pieces/");
     gc.indicator = perColour("pieces/ring_");

@@ -37,6 +37,9 @@ const Page kPages[] = {
      "All your pieces still in the yard? The die\nmakes sure you get a six by your eighth\nroll at the latest."},
     {"Two ways to play",
      "Against the computer (left), the first to bring\nall four pieces home wins. With friends (right),\nplay goes on until one is left, and all are ranked."},
+    {"Playing with keys",
+     "Space or Enter rolls your die.\n\nThe arrows or Tab go from one marked piece\nto the next, and Enter moves it. 1 to 4 move\nthe marked piece with that number.\n\n"
+     "P pauses, and P again resumes.\nEsc goes back, or closes a panel.\n\nTab and Enter reach every button too."},
 };
 
 constexpr float kFrame = 8;  // the ink edge round each picture
@@ -64,7 +67,9 @@ void buildTutorialPages(rt::Object& pages, const lessons::Lessons& positions) {
             image(pictures, "Board" + number, "lessons/" + l->name, at, l->size);
             x += l->size.x + lessons::kGap;
         }
-        text(p, "Text", page.body, {0, 380}, {880, 300}, 46, palette::kInk, false);
+        // A page without a picture gives its text the whole card.
+        if (shown.empty()) text(p, "Text", page.body, {0, -20}, {880, 1000}, 46, palette::kInk, false);
+        else text(p, "Text", page.body, {0, 380}, {880, 300}, 46, palette::kInk, false);
         p.setActive(false);
     }
 }

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "input/Focusable.h"
 #include "rules/Board.h"
 #include "scene/Component.h"
 
 class GameController;
 
-class PlayerController : public rt::Component {
+class PlayerController : public rt::Component, public rt::Focusable {
 public:
     int32_t playerNumber = 0;      // seat 1..4
     int32_t boardPoint = 0;        // square it stands on
@@ -42,6 +43,17 @@ public:
     void onDisable() override { takeTaps(false); }
     void setGameController(GameController* controller) { gameController = controller; }
     bool onTap(const rt::Tap& tap) override;
+
+    // From the keyboard: a marked piece, while nothing is open over the board,
+    // ranks above the buttons, so the keys choose between pieces; its label
+    // is its number within its seat (1..4), as its name has it.
+    bool focusable() const override;
+    int focusRank() const override { return 1; }
+    rt::Rect focusRect() const override;
+    float focusRoundness() const override { return 0.5f; }
+    std::string focusLabel() const override { return std::to_string(pieceNumber + 1); }
+    // What a tap on its picture does.
+    void press() override;
 
 private:
     void takeTaps(bool on);

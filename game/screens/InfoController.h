@@ -1,5 +1,5 @@
 #pragma once
-// The tutorial "InfoScreen": ten pages with a row of dots, next and previous
+// The tutorial "InfoScreen": eleven pages with a row of dots, next and previous
 // buttons, OK on the last page. Opened from a computer or local mode panel it
 // is a lesson before the match, and OK reads "Play".
 #include <string>
@@ -14,7 +14,7 @@ class Object;
 class InfoController : public rt::Component {
 public:
     static inline InfoController* _instance = nullptr;
-    static constexpr int kPages = 10;
+    static constexpr int kPages = 11;
 
     rt::Object* OkBtn = nullptr;
     rt::Object* nextBtn = nullptr;

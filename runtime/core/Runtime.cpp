@@ -175,8 +175,12 @@ void Runtime::frame(double dt) {
     services_.socket->poll();
     services_.reachability->poll();
     runStarts();
-    for (Vec2 p : input_.beginFrame()) dispatchTap(p);
+    for (Vec2 p : input_.beginFrame()) {
+        keyFocus_.tapped();
+        dispatchTap(p);
+    }
     applyTyping();
+    keyFocus_.takeKeys();
     for (size_t i = 0; i < updaters_.size(); ++i) {
         Component* c = updaters_[i];
         if (c->started_ && c->isActiveAndEnabled()) c->update();
@@ -185,15 +189,22 @@ void Runtime::frame(double dt) {
     scheduler_.resumeRoutines();
     const bool tweening = tweens_.activeCount() > 0;
     tweens_.step(clock_.deltaTime(), clock_.unscaledDeltaTime());
+    keyFocus_.afterUpdates();
     const bool still = !hadInput && !ranPosted && dueIn > dt && scheduler_.pendingCount() == pendingBefore && epoch == activationEpoch_ &&
                        destroyQueue_.empty() && pendingScreen_.empty();
     quiet_ = still && !tweening;
     ambient_ = still && tweening && tweens_.onlyEndless();
 }
 
-void Runtime::draw(Painter& painter) { drawTree(*root_, painter, nullptr); }
+void Runtime::draw(Painter& painter) {
+    drawTree(*root_, painter, nullptr);
+    keyFocus_.draw(painter);
+}
 
-void Runtime::draw(Painter& painter, const std::function<void(const Object&)>& entering) { drawTree(*root_, painter, &entering); }
+void Runtime::draw(Painter& painter, const std::function<void(const Object&)>& entering) {
+    drawTree(*root_, painter, &entering);
+    keyFocus_.draw(painter);
+}
 
 void Runtime::endFrame() {
     scheduler_.resumeEndOfFrame();
@@ -259,8 +270,16 @@ void Runtime::dispatchTap(Vec2 p) {
 
 void Runtime::applyTyping() {
     if (!focused_) return;
+    // The keys that type (and Enter, which ends the edit) are the field's
+    // alone while it is edited: none of them presses a button or moves a piece.
+    for (Key k : {Key::Space, Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::P, Key::W, Key::Up, Key::Down, Key::Left,
+                  Key::Right}) {
+        input_.consume(k);
+    }
     bool back = input_.getKeyDown(Key::Backspace), enter = input_.getKeyDown(Key::Enter);
     if (input_.typedText().empty() && !back && !enter) return;
+    input_.consume(Key::Backspace);
+    input_.consume(Key::Enter);
     focused_->applyTyping(input_.typedText(), back, enter);
 }
 
@@ -299,6 +318,7 @@ void Runtime::forgetSubtree(Object& o) {
         std::erase(pendingStarts_, c);
         std::erase(pendingAwakes_, c);
         if (focused_ == c) focused_ = nullptr;
+        keyFocus_.forget(c);
     }
     tweens_.killTweensOf(&o);
     input_.forget(&o);

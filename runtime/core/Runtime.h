@@ -19,6 +19,7 @@
 #include "core/Scheduler.h"
 #include "draw/Painter.h"
 #include "input/Input.h"
+#include "input/KeyFocus.h"
 #include "net/DeviceId.h"
 #include "net/Http.h"
 #include "net/Reachability.h"
@@ -81,6 +82,8 @@ public:
     Log& log() { return log_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
+    // The keyboard's focus ring over the buttons, fields and pieces of the screen.
+    KeyFocus& keyFocus() { return keyFocus_; }
     TweenManager& tweens() { return tweens_; }
     Scheduler& scheduler() { return scheduler_; }
     SoundOutput& sound() { return *sound_; }
@@ -149,6 +152,9 @@ public:
     Object* hitTest(Vec2 p);
     // True when a tap at `p` lands on `o` or on something inside it.
     bool tapReaches(const Object& o, Vec2 p);
+    // Does now what a tap at `p` does, for a key that stands for one (the
+    // focus ring stays, where a real tap hides it).
+    void pressAt(Vec2 p) { dispatchTap(p); }
 
     TextField* focusedField() const { return focused_; }
     void setFocusedField(TextField* f) { focused_ = f; }
@@ -178,6 +184,7 @@ private:
     Log log_;
     Random random_;
     Input input_;
+    KeyFocus keyFocus_{*this};
     TweenManager tweens_;
     Scheduler scheduler_;
     std::unique_ptr<SoundOutput> ownSound_;

@@ -24,6 +24,7 @@ bool DrawList::Command::operator==(const Command& o) const {
         case Kind::Text:
             return text == o.text && style == o.style;
         case Kind::Fill: return color == o.color && radius == o.radius;
+        case Kind::Stroke: return color == o.color && radius == o.radius && width == o.width;
         case Kind::Backdrop: return picture == o.picture && frame == o.frame && color == o.color;
         case Kind::BackdropFill: return color == o.color;
         case Kind::PushClip:
@@ -65,6 +66,10 @@ void DrawList::drawText(std::string_view text, const Rect& box, const TextStyle&
 
 void DrawList::fillRect(const Rect& r, Color c, float radius) { commands_.push_back({Kind::Fill, r, {}, {}, 0, c, {}, {}, radius}); }
 
+void DrawList::strokeRect(const Rect& r, Color c, float radius, float width) {
+    commands_.push_back({Kind::Stroke, r, {}, {}, 0, c, {}, {}, radius, width});
+}
+
 void DrawList::pushClip(const Rect& r) { commands_.push_back({Kind::PushClip, r, {}, {}, 0, {}, {}, {}, 0}); }
 
 void DrawList::popClip() { commands_.push_back({Kind::PopClip, {}, {}, {}, 0, {}, {}, {}, 0}); }
@@ -94,6 +99,7 @@ void DrawList::replay(Painter& p, size_t from, size_t to) const {
             case Kind::Picture: p.drawPicture(c.picture, c.rect, c.degrees, c.color); break;
             case Kind::Text: p.drawText(c.text, c.rect, c.style); break;
             case Kind::Fill: p.fillRect(c.rect, c.color, c.radius); break;
+            case Kind::Stroke: p.strokeRect(c.rect, c.color, c.radius, c.width); break;
             case Kind::PushClip: p.pushClip(c.rect); break;
             case Kind::PopClip: p.popClip(); break;
             case Kind::Backdrop: p.drawBackdrop(c.picture, c.frame, c.rect, c.color); break;

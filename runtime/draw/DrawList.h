@@ -19,6 +19,7 @@ public:
     void fillBackdrop(const Rect& dst, Color c) override;
     void drawText(std::string_view text, const Rect& box, const TextStyle& style) override;
     void fillRect(const Rect& r, Color c, float radius) override;
+    void strokeRect(const Rect& r, Color c, float radius, float width) override;
     void pushClip(const Rect& r) override;
     void popClip() override;
 
@@ -43,7 +44,7 @@ public:
     Rect closeOver(Rect area, const std::function<bool(const Rect& bounds)>& cleanCut, size_t from = 0) const;
 
 private:
-    enum class Kind { Picture, Text, Fill, PushClip, PopClip, Backdrop, BackdropFill };
+    enum class Kind { Picture, Text, Fill, PushClip, PopClip, Backdrop, BackdropFill, Stroke };
     struct Command {
         Kind kind;
         Rect rect;  // destination, box or clip
@@ -54,6 +55,7 @@ private:
         std::string text;
         TextStyle style;
         float radius = 0;
+        float width = 0;  // an outline's line
         bool operator==(const Command&) const;
         Rect bounds() const;  // every pixel the command may touch
     };

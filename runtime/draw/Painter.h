@@ -1,6 +1,7 @@
 #pragma once
 // What a drawing pass can ask of a back end. Every call does nothing by
 // default, which is all the headless back end needs.
+#include <algorithm>
 #include <string_view>
 
 #include "core/Math.h"
@@ -42,6 +43,17 @@ public:
     virtual void drawText(std::string_view, const Rect& /*box*/, const TextStyle&) {}
     // Fills a rectangle, with rounded corners of `radius`.
     virtual void fillRect(const Rect&, Color, float /*radius*/ = 0) {}
+    // Outlines a rectangle with a line `width` wide inside its edge, its
+    // corners rounded by `radius`. A painter without outlines of its own
+    // draws the four sides (square corners).
+    virtual void strokeRect(const Rect& r, Color c, float /*radius*/, float width) {
+        width = std::min({width, r.w / 2, r.h / 2});
+        if (width <= 0) return;
+        fillRect({r.x, r.y, r.w, width}, c);
+        fillRect({r.x, r.y + r.h - width, r.w, width}, c);
+        fillRect({r.x, r.y + width, width, r.h - 2 * width}, c);
+        fillRect({r.x + r.w - width, r.y + width, width, r.h - 2 * width}, c);
+    }
     // Restricts drawing to the intersection with the clips already pushed.
     virtual void pushClip(const Rect&) {}
     virtual void popClip() {}

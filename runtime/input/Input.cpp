@@ -1,5 +1,7 @@
 #include "input/Input.h"
 
+#include <cctype>
+
 #include "scene/Object.h"
 
 namespace rt {
@@ -7,6 +9,24 @@ namespace rt {
 void Input::setSelected(Object* o) {
     selected_ = o;
     selectedName_ = o ? o->name() : std::string();
+}
+
+bool keyNamed(std::string_view name, Key& out) {
+    std::string n;
+    for (char c : name) n.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    static const struct {
+        const char* name;
+        Key key;
+    } names[] = {{"tab", Key::Tab},       {"shift+tab", Key::BackTab}, {"enter", Key::Enter},   {"space", Key::Space},
+                 {"up", Key::Up},         {"down", Key::Down},         {"left", Key::Left},     {"right", Key::Right},
+                 {"1", Key::Digit1},      {"2", Key::Digit2},          {"3", Key::Digit3},      {"4", Key::Digit4},
+                 {"p", Key::P},           {"escape", Key::Back},       {"backspace", Key::Backspace}};
+    for (const auto& e : names)
+        if (n == e.name) {
+            out = e.key;
+            return true;
+        }
+    return false;
 }
 
 std::vector<Vec2> Input::beginFrame() {

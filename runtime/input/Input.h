@@ -3,6 +3,7 @@
 // applies the queue at the start of the next frame, so game code sees a
 // stable state for a whole frame.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,20 @@ namespace rt {
 
 class Object;
 
-// Escape and the Android back key are both Back.
-enum class Key { Back, Home, Menu, W, Enter, Backspace, F3, F11, Count };
+// Escape and the Android back key are both Back. BackTab is Tab pressed with
+// Shift: a key of its own, so that a Shift let go in the same frame as the
+// Tab cannot turn the step round. Digit1..Digit4 are the number row's (and
+// the keypad's) 1 to 4.
+enum class Key {
+    Back, Home, Menu, W, Enter, Backspace, F3, F11,
+    Space, Tab, BackTab, Up, Down, Left, Right, Digit1, Digit2, Digit3, Digit4, P,
+    Count
+};
+
+// The key a name gives, as --keys and the tests write them: "Tab", "Shift+Tab",
+// "Enter", "Space", "Up", "Down", "Left", "Right", "1".."4", "P", "Escape",
+// "Backspace" (any case); false for other names.
+bool keyNamed(std::string_view name, Key& out);
 
 struct Tap {
     Vec2 position;           // reference-resolution coordinates
@@ -32,6 +45,10 @@ public:
     // Went down at the start of this frame.
     bool getKeyDown(Key k) const { return down_[int(k)]; }
     bool getKeyUp(Key k) const { return up_[int(k)]; }
+    // Takes this frame's press of `k`: getKeyDown(k) is false for the rest of
+    // the frame, so that one press does one thing (Enter that ends an edit
+    // presses no button).
+    void consume(Key k) { down_[int(k)] = false; }
     // Text typed since the last frame.
     const std::string& typedText() const { return frameText_; }
 

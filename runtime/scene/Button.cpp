@@ -1,5 +1,8 @@
 #include "scene/Button.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Runtime.h"
 #include "core/Utf8.h"
 #include "scene/Image.h"
@@ -18,6 +21,45 @@ bool Button::onTap(const Tap&) {
     click();
     return true;
 }
+
+namespace {
+// Buttons up to this tall (in their own units) are drawn as pills.
+constexpr float kPillHeight = 150;
+
+Vec2 centreOf(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+// Shown, with a rectangle, and what a tap at its centre reaches.
+bool reachable(const Component& c) {
+    if (!c.isActiveAndEnabled()) return false;
+    const Object& o = c.object();
+    const Rect r = o.worldRect();
+    if (r.w <= 0 || r.h <= 0) return false;
+    return c.runtime().tapReaches(o, centreOf(r));
+}
+}  // namespace
+
+bool Button::focusable() const {
+    if (!interactable || object().fadesWithParents) return false;
+    const Rect r = object().worldRect();
+    if (r.w >= kReferenceSize.x && r.h >= kReferenceSize.y) return false;
+    return reachable(*this);
+}
+
+Rect Button::focusRect() const { return object().worldRect(); }
+
+float Button::focusRoundness() const {
+    const Rect r = object().worldRect();
+    const float shorter = std::min(r.w, r.h) / std::max(1e-3f, object().worldScale().y);
+    return std::abs(r.w - r.h) <= 0.1f * std::max(r.w, r.h) || shorter <= kPillHeight ? 0.5f : 0.25f;
+}
+
+void Button::press() { runtime().pressAt(centreOf(object().worldRect())); }
+
+bool TextField::focusable() const { return interactable && reachable(*this); }
+
+Rect TextField::focusRect() const { return object().worldRect(); }
+
+void TextField::press() { runtime().pressAt(centreOf(object().worldRect())); }
 
 namespace {
 constexpr double kCaretShown = 0.55, kCaretHidden = 0.35;  // seconds of the caret's blink

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "input/Focusable.h"
 #include "scene/Component.h"
 
 namespace rt {
 
-class Button : public Component {
+class Button : public Component, public Focusable {
 public:
     bool interactable = true;
     // Adds a listener called on every click.
@@ -20,6 +21,14 @@ public:
     void click();
     bool onTap(const Tap&) override;
     bool wantsStart() const override { return false; }
+    // The keyboard reaches a button a tap at its centre would reach; an
+    // overlay's dim, a catcher of every tap, is not one to aim at.
+    bool focusable() const override;
+    Rect focusRect() const override;
+    // The game's square and short buttons are round icons and pills; the others, rounded cards.
+    float focusRoundness() const override;
+    // A tap at its centre, from a key.
+    void press() override;
 
 private:
     std::vector<std::function<void()>> listeners_;
@@ -31,7 +40,7 @@ private:
 // While edited, the label shows a blinking caret, `editMark` is shown and
 // `counter` says how many of the `maxLength` characters are used.
 class Text;
-class TextField : public Component {
+class TextField : public Component, public Focusable {
 public:
     TextField();
     Text* label = nullptr;       // shows the text
@@ -54,6 +63,10 @@ public:
     void endEdit();
     bool onTap(const Tap&) override;
     bool wantsStart() const override { return false; }
+    // From the keyboard: Enter on it starts the edit, as a tap does.
+    bool focusable() const override;
+    Rect focusRect() const override;
+    void press() override;
     // Runtime side: applies typed text and Backspace/Enter.
     void applyTyping(const std::string& typed, bool backspace, bool enter);
 

@@ -541,8 +541,24 @@ private:
         return {(px - ox) / scale, (py - oy) / scale};
     }
 
-    static bool keyOf(SDL_Keycode k, Key& out) {
+    // Tab with Shift held is a key of its own (BackTab).
+    static bool keyOf(SDL_Keycode k, Uint16 mod, Key& out) {
         switch (k) {
+            case SDLK_TAB: out = (mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab; return true;
+            case SDLK_SPACE: out = Key::Space; return true;
+            case SDLK_UP: out = Key::Up; return true;
+            case SDLK_DOWN: out = Key::Down; return true;
+            case SDLK_LEFT: out = Key::Left; return true;
+            case SDLK_RIGHT: out = Key::Right; return true;
+            case SDLK_1:
+            case SDLK_KP_1: out = Key::Digit1; return true;
+            case SDLK_2:
+            case SDLK_KP_2: out = Key::Digit2; return true;
+            case SDLK_3:
+            case SDLK_KP_3: out = Key::Digit3; return true;
+            case SDLK_4:
+            case SDLK_KP_4: out = Key::Digit4; return true;
+            case SDLK_p: out = Key::P; return true;
             case SDLK_ESCAPE:
             case SDLK_AC_BACK: out = Key::Back; return true;
             case SDLK_HOME:
@@ -575,8 +591,14 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 Key k;
-                if (e.key.repeat || !keyOf(e.key.keysym.sym, k)) break;
+                if (e.key.repeat || !keyOf(e.key.keysym.sym, e.key.keysym.mod, k)) break;
                 bool down = e.type == SDL_KEYDOWN;
+                // Shift may be let go before Tab: the Tab that went down comes up.
+                if (!down && (k == Key::Tab || k == Key::BackTab)) {
+                    rt.input().queueKey(Key::Tab, false);
+                    rt.input().queueKey(Key::BackTab, false);
+                    break;
+                }
                 if (k == Key::F11 && down) toggleFullscreen();
                 if (k == Key::F3 && down) {
                     overlay_ = !overlay_;

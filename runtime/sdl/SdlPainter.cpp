@@ -59,6 +59,7 @@ SdlPainter::~SdlPainter() {
     for (auto& [_, c] : pictures_) SDL_DestroyTexture(c.texture);
     for (auto& [_, c] : texts_) SDL_DestroyTexture(c.texture);
     for (auto& [_, c] : shapes_) SDL_DestroyTexture(c.texture);
+    for (auto& [_, c] : rings_) SDL_DestroyTexture(c.texture);
     for (auto& [_, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -452,6 +453,23 @@ SdlPainter::Cached* SdlPainter::roundedRect(int w, int h, int radius) {
     return remember(shapes_[key], s);
 }
 
+SdlPainter::Cached* SdlPainter::ring(int w, int h, int radius, int line) {
+    auto key = std::make_tuple(w, h, radius, line);
+    bool found = false;
+    if (Cached* c = lookUp(rings_, key, found); found) return c;
+    // The stroke is centred on its path: the path goes half a line in from the edge.
+    const float in = line / 2.f;
+    std::ostringstream svg;
+    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h << "'><rect x='" << in << "' y='" << in
+        << "' width='" << (w - line) << "' height='" << (h - line) << "' rx='" << std::max(0.f, radius - in)
+        << "' fill='none' stroke='#ffffff' stroke-width='" << line << "'/></svg>";
+    std::string doc = svg.str();
+    SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), int(doc.size()));
+    SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return remember(rings_[key], s);
+}
+
 void SdlPainter::noteShape(const std::string& picture, SDL_FRect where, float alpha, bool backdrop) {
     // Only what the clip in force lets through is seen.
     const SDL_Rect& c = !clips_.empty() ? clips_.back() : backdrop ? windowClip_ : frameClip_;
@@ -499,6 +517,19 @@ void SdlPainter::fillRect(const Rect& r, Color color, float radius) {
     SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
 }
 
+void SdlPainter::strokeRect(const Rect& r, Color color, float radius, float width) {
+    SDL_FRect px = toPixels(r);
+    const int line = std::max(1, int(std::lround(width * scale_)));
+    if (px.w < 2 * line || px.h < 2 * line) return;
+    // An outline hides nothing under its middle: it is noted, but covers no text.
+    if (drawing_) noteShape("", px, color.a);
+    // Drawn at its own pixel size: a stretched ring would thicken its sides unevenly.
+    Cached* c = ring(int(std::lround(px.w)), int(std::lround(px.h)), int(std::lround(radius * scale_)), line);
+    if (!c) return;
+    tintTexture(c->texture, color);
+    SDL_RenderCopyF(renderer_, c->texture, nullptr, &px);
+}
+
 void SdlPainter::applyClip(bool backdrop) {
     // An empty clip rectangle draws nothing, as it should: nothing of it is being painted.
     if (!clips_.empty()) SDL_RenderSetClipRect(renderer_, &clips_.back());
@@ -536,6 +567,7 @@ void SdlPainter::endFrame() {
     sweep(pictures_);
     sweep(texts_);
     sweep(shapes_);
+    sweep(rings_);
 }
 
 }  // namespace rt::sdl

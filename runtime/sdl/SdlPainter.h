@@ -39,6 +39,7 @@ public:
     void fillBackdrop(const Rect& dst, Color) override;
     void drawText(std::string_view, const Rect& box, const TextStyle&) override;
     void fillRect(const Rect&, Color, float radius) override;
+    void strokeRect(const Rect&, Color, float radius, float width) override;
     void pushClip(const Rect&) override;
     void popClip() override;
     // Text in pixel coordinates, for the performance overlay.
@@ -114,6 +115,8 @@ private:
     // How a line too long for `width` pixels fits it (measured once for each line, size and width).
     TextFit fitted(std::string_view s, int px, bool bold, float width, float minScale);
     Cached* roundedRect(int w, int h, int radius);
+    // An outline `line` pixels wide inside a w x h rectangle.
+    Cached* ring(int w, int h, int radius, int line);
     TTF_Font* font(int px, bool bold);
     // Fills a cache slot from a surface (freed); null when there is none.
     Cached* remember(Cached& slot, SDL_Surface* s);
@@ -132,6 +135,7 @@ private:
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
     std::map<std::tuple<std::string, int, bool, int, int>, TextFit> fits_;
     std::map<std::tuple<int, int, int>, Cached> shapes_;
+    std::map<std::tuple<int, int, int, int>, Cached> rings_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::string, bool> missing_;
     std::map<std::string, std::optional<Rect>> viewBoxes_;  // per picture: its SVG view box, none for other pictures

@@ -16,6 +16,8 @@ void ludo_web_picture(const char* path, float x, float y, float w, float h, floa
 int ludo_web_backdrop(const char* path, float fx, float fy, float fw, float fh, float dx, float dy, float dw, float dh, float r,
                       float g, float b, float a);
 void ludo_web_fill(float x, float y, float w, float h, float radius, float r, float g, float b, float a);
+// An outline `line` pixels wide inside the rectangle.
+void ludo_web_stroke(float x, float y, float w, float h, float radius, float line, float r, float g, float b, float a);
 float ludo_web_measure(const char* text, float px, int bold);
 float ludo_web_line_height(float px, int bold);
 void ludo_web_text(const char* text, float x, float top, float px, int bold, float r, float g, float b, float a, float left,

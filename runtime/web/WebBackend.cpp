@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -106,10 +107,23 @@ public:
                 case 3: rt.input().queueKey(Key::Back, false); break;
                 case 4: setPaused(rt, true); break;
                 case 5: setPaused(rt, false); break;
+                case 6:
+                case 7:
+                    if (Key k; playKey(int(xy[0]), k)) rt.input().queueKey(k, kind == 6);
+                    break;
                 default: break;
             }
         }
         takeTyping(rt);
+    }
+
+    // A key of keyboard play by canvas.js's number for it.
+    static bool playKey(int code, Key& out) {
+        static const Key keys[] = {Key::Enter, Key::Space, Key::Tab,    Key::BackTab, Key::Up,     Key::Down, Key::Left,
+                                   Key::Right, Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::P};
+        if (code < 1 || code > int(std::size(keys))) return false;
+        out = keys[code - 1];
+        return true;
     }
 
     // Whether a tap at canvas pixel (x, y) lands on a field the game will

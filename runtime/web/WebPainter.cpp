@@ -99,6 +99,12 @@ void WebPainter::fillRect(const Rect& r, Color c, float radius) {
     ludo_web_fill(px.x, px.y, px.w, px.h, radius * scale_, c.r, c.g, c.b, c.a);
 }
 
+void WebPainter::strokeRect(const Rect& r, Color c, float radius, float width) {
+    const Rect px = toPixels(r);
+    if (outside(px)) return;
+    ludo_web_stroke(px.x, px.y, px.w, px.h, radius * scale_, width * scale_, c.r, c.g, c.b, c.a);
+}
+
 TextFit WebPainter::fitted(const std::string& s, float px, bool bold, float width, float minScale) {
     auto key = std::make_tuple(s, px, bold, int(std::lround(width * 16)), int(std::lround(minScale * 4096)));
     if (auto it = fits_.find(key); it != fits_.end()) return it->second;

@@ -25,6 +25,7 @@ public:
     void fillBackdrop(const Rect& dst, Color) override;
     void drawText(std::string_view, const Rect& box, const TextStyle&) override;
     void fillRect(const Rect&, Color, float radius) override;
+    void strokeRect(const Rect&, Color, float radius, float width) override;
     void pushClip(const Rect&) override;
     void popClip() override;
 

@@ -456,11 +456,36 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
     });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    // The keys of keyboard play, by the number WebBackend.cpp reads (Tab with
+    // Shift is a key of its own). What goes to the page's input while a name
+    // is typed is typing.js's, not a key of play.
+    var playKey = function (e) {
+      switch (e.key) {
+        case 'Enter': return 1;
+        case ' ': return 2;
+        case 'Tab': return e.shiftKey ? 4 : 3;
+        case 'ArrowUp': return 5;
+        case 'ArrowDown': return 6;
+        case 'ArrowLeft': return 7;
+        case 'ArrowRight': return 8;
+        case '1': case '2': case '3': case '4': return 8 + Number(e.key);
+        case 'p': case 'P': return 13;
+        default: return 0;
+      }
+    };
+    var typing = function (e) { return e.target && (e.target.tagName === 'INPUT' || e.target.tagName === 'TEXTAREA'); };
     window.addEventListener('keydown', function (e) {
-      if (e.key === 'Escape' && !e.repeat) { queue.push([2, 0, 0]); e.preventDefault(); }
+      if (e.key === 'Escape' && !e.repeat) { queue.push([2, 0, 0]); e.preventDefault(); return; }
+      var k = typing(e) || e.ctrlKey || e.altKey || e.metaKey ? 0 : playKey(e);
+      if (!k) return;
+      if (!e.repeat) queue.push([6, k, 0]);
+      e.preventDefault();  // Tab keeps the focus on the game, Space and the arrows do not scroll
     });
     window.addEventListener('keyup', function (e) {
-      if (e.key === 'Escape') { queue.push([3, 0, 0]); e.preventDefault(); }
+      if (e.key === 'Escape') { queue.push([3, 0, 0]); e.preventDefault(); return; }
+      var k = typing(e) ? 0 : playKey(e);
+      if (k === 3 || k === 4) { queue.push([7, 3, 0]); queue.push([7, 4, 0]); return; }  // Shift may come up first
+      if (k) queue.push([7, k, 0]);
     });
     // A hidden page gets no more frames (and a phone may end it there): the
     // game hears of it, and keeps its settings, in a pass of its own at once.
@@ -632,6 +657,25 @@ mergeInto(LibraryManager.library, {
     ctx.arcTo(x, y, x + w, y, radius);
     ctx.closePath();
     ctx.fill();
+  },
+
+  // The line is centred on its path, so the path goes half a line in from the edge.
+  ludo_web_stroke__deps: ['$LudoPage'],
+  ludo_web_stroke: function (x, y, w, h, radius, line, r, g, b, a) {
+    var ctx = LudoPage.ctx, half = line / 2;
+    if (w < 2 * line || h < 2 * line) return;
+    x += half; y += half; w -= line; h -= line;
+    radius = Math.max(0, Math.min(radius - half, w / 2, h / 2));
+    ctx.strokeStyle = LudoPage.colour(r, g, b, a);
+    ctx.lineWidth = line;
+    ctx.beginPath();
+    ctx.moveTo(x + radius, y);
+    ctx.arcTo(x + w, y, x + w, y + h, radius);
+    ctx.arcTo(x + w, y + h, x, y + h, radius);
+    ctx.arcTo(x, y + h, x, y, radius);
+    ctx.arcTo(x, y, x + w, y, radius);
+    ctx.closePath();
+    ctx.stroke();
   },
 
   ludo_web_measure__deps: ['$LudoPage'],

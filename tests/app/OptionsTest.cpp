@@ -48,7 +48,7 @@ TEST(Options, ASimulationAndAResumableAutoplayLine) {
 TEST(Options, AScreenshotLine) {
     std::string error;
     auto o = parse({"--headless", "--screen", "LudoBoard", "--step", "2.5", "--screenshot", "b.png", "--size", "720x1280", "--tap",
-                    "PauseButton", "--tap", "PausePanel/Restart"},
+                    "PauseButton", "--tap", "PausePanel/Restart", "--keys", "tab,Shift+Tab,Enter,3,P"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->screen, "LudoBoard");
@@ -57,6 +57,7 @@ TEST(Options, AScreenshotLine) {
     EXPECT_EQ(o->width, 720);
     EXPECT_EQ(o->height, 1280);
     EXPECT_EQ(o->taps, (std::vector<std::string>{"PauseButton", "PausePanel/Restart"}));  // in the order given
+    EXPECT_EQ(o->keys, (std::vector<std::string>{"tab", "Shift+Tab", "Enter", "3", "P"}));
     o = parse({"--headless", "--lesson", "capture", "--screenshot", "c.png"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->lesson, "capture");
@@ -83,6 +84,8 @@ TEST(Options, MalformedLinesAreRefusedWithAReason) {
         {"--seed", "+5"},      {"--seed", " 5"},     {"--seed", "18446744073709551616"},
         {"--seats", ""},       {"--seats", "+3"},    {"--matches", "-1"},  {"--size", "x720"},
         {"--screenshot", ""},  {"--tap"},            {"--tap", ""},
+        {"--keys"},            {"--keys", ""},       {"--keys", "Tab,,Enter"}, {"--keys", "5"}, {"--keys", "Tab,Ctrl"},
+        {"--lesson", "capture", "--headless", "--screenshot", "a.png", "--keys", "Tab"},
         // What the program cannot do: a session without autoplay, a screen it does not have, a picture that is not a PNG.
         {"--session"},         {"--headless", "--session"}, {"--headless", "--autoplay", "--session", "--screenshot", "a.png"},
         {"--screen", "Nowhere"}, {"--screen", "ludoboard"}, {"--screen", ""},
@@ -144,6 +147,7 @@ TEST(Options, ARefusalNamesWhatCanBeDone) {
              Case{{"--screen", "Nowhere"}, {"Nowhere", "Splash", "IntroScreen", "GameSelection", "InfoScreen", "LudoBoard"}},
              Case{{"--headless", "--screenshot", "board.jpg"}, {".png"}},
              Case{{"--session", "--mode", "local"}, {"--autoplay"}},
+             Case{{"--keys", "Tab,Ctrl"}, {"Ctrl", "Shift+Tab", "Space"}},
          }) {
         std::string error;
         EXPECT_FALSE(parse(c.args, error)) << c.args[0];

@@ -100,4 +100,11 @@ bool TestGame::click(const std::string& path) {
 void TestGame::pressKey(rt::Key key) { runtime_->input().queueKey(key, true); }
 void TestGame::releaseKey(rt::Key key) { runtime_->input().queueKey(key, false); }
 
+void TestGame::hitKey(rt::Key key) {
+    pressKey(key);
+    stepFrames(1);
+    releaseKey(key);
+    stepFrames(1);
+}
+
 }  // namespace ludo::testing

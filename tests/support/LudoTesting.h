@@ -67,6 +67,8 @@ public:
 
     void pressKey(rt::Key key);    // queued; takes effect with the next frame
     void releaseKey(rt::Key key);
+    // Presses a key for one frame and lets it go in the next, as a quick press does.
+    void hitKey(rt::Key key);
     void sendAppPause(bool paused) { runtime_->sendAppPause(paused); }
 
     // Clips started since the last clear, in order.

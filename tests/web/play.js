@@ -118,19 +118,19 @@ async function main() {
     });
     const seen = [await pageShown()];
     check(await locate(page, 'PrevButton') === null, 'the tutorial opens with a way back before its first page');
-    for (let p = 2; p <= 10; p++) {
+    for (let p = 2; p <= 11; p++) {
       await tap(page, 'NextButton');
       await until(page, (locate, p) => locate('Pages/Page' + p) !== null, p, 3000).catch(() => {});
       seen.push(await pageShown());
     }
     check(await locate(page, 'NextButton') === null, 'the last page of the tutorial still offers a next page');
     await tap(page, 'PrevButton');
-    await until(page, (locate) => locate('Pages/Page9') !== null, null, 3000).catch(() => {});
-    seen.push(await pageShown());
-    await tap(page, 'NextButton');
     await until(page, (locate) => locate('Pages/Page10') !== null, null, 3000).catch(() => {});
     seen.push(await pageShown());
-    check(seen.join(' ') === '1 2 3 4 5 6 7 8 9 10 9 10', `the tutorial showed the pages ${seen.join(' ')}`);
+    await tap(page, 'NextButton');
+    await until(page, (locate) => locate('Pages/Page11') !== null, null, 3000).catch(() => {});
+    seen.push(await pageShown());
+    check(seen.join(' ') === '1 2 3 4 5 6 7 8 9 10 11 10 11', `the tutorial showed the pages ${seen.join(' ')}`);
     await shot(page, 'tutorial-last');
     await tap(page, 'OkButton');
     await onScreen(page, 'LudoBoard');

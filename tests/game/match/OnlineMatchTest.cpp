@@ -180,11 +180,24 @@ protected:
         for (PlayerController* p : gc().seatPieces(gc().playerColor[size_t(gc().currentTurn)]))
             if (p->isActiveAndEnabled() && game.tap(*p->object().child("Player"))) return;
     }
+    // Plays for the player from the keyboard: Space, and the digit of the
+    // highest-numbered marked piece. Space goes on the others' turns too,
+    // where it must ask the server for nothing.
+    void actByKeys() {
+        const rt::Key keys[] = {rt::Key::Space, rt::Key::Digit1, rt::Key::Digit2, rt::Key::Digit3, rt::Key::Digit4};
+        for (rt::Key k : keys) game.releaseKey(k);
+        int digit = 0;
+        if (GameObj::isLocal && gc().currentTurn >= 0)
+            for (PlayerController* p : gc().seatPieces(gc().playerColor[size_t(gc().currentTurn)]))
+                if (p->isActiveAndEnabled()) digit = p->pieceNumber + 1;
+        game.pressKey(keys[digit]);
+    }
     // Runs the match against `server` until it is over on the screen.
-    bool play(ScriptedServer& server, ludo::testing::SocketStandIn::Connection& c) {
+    bool play(ScriptedServer& server, ludo::testing::SocketStandIn::Connection& c, bool byKeys = false) {
         for (const std::string& e : server.start()) c.push(e);
         for (int frame = 0; frame < 60 * 60 * 60; ++frame) {
-            actForPlayer();
+            if (byKeys) actByKeys();
+            else actForPlayer();
             game.stepFrames(1);
             for (const std::string& sent : c.takeSent())
                 for (const std::string& e : server.answer(sent)) c.push(e);
@@ -231,6 +244,18 @@ TEST_F(OnlineMatchTest, AWholeMatchIsTheServersAndItsDiceVerify) {
         EXPECT_FALSE(game.get("GameOverScreen/Replay").activeSelf()) << "an online match is not replayed alone";
         OnlineSession::get().reset();
     }
+}
+
+// The keys take the player's own seat where its taps are taken, and nothing
+// else: a roll or a move asked out of turn would be the server's to refuse.
+TEST_F(OnlineMatchTest, TheKeysPlayThePlayersOwnSeat) {
+    auto& c = openRoom(2);
+    welcome(c, 2, 2);
+    ScriptedServer server(2, 0);
+    ASSERT_TRUE(play(server, c, true)) << "the match never ended on the screen";
+    EXPECT_TRUE(server.refused.empty()) << server.refused.front();
+    EXPECT_GT(server.movesAsked, 0) << "no digit ever chose a piece";
+    EXPECT_EQ(OnlineSession::get().history(), server.history);
 }
 
 TEST_F(OnlineMatchTest, ARecordThatTheSeedDoesNotGiveIsCalledOut) {

@@ -12,6 +12,7 @@
 #include "scene/Button.h"
 #include "scene/Image.h"
 #include "screens/GameSelectionController.h"
+#include "screens/InfoController.h"
 #include "services/ads/BannerAds.h"
 #include "services/net/InternetChecker.h"
 
@@ -129,7 +130,7 @@ TEST_F(BannerLayoutTest, TheOnlineAndChallengePanelsAndTheirRooms) {
 
 TEST_F(BannerLayoutTest, EveryTutorialPageThenTheLessonsMatch) {
     std::vector<Step> steps{{"ModeButtons/ComputerButton"}, {"ComputerMode/InfoButton"}};
-    for (int page = 2; page <= 10; ++page) steps.push_back({"NextButton"});
+    for (int page = 2; page <= InfoController::kPages; ++page) steps.push_back({"NextButton"});
     steps.push_back({"PrevButton"});
     steps.push_back({"SkipButton"});
     walk(steps);

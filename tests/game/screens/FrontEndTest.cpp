@@ -425,7 +425,7 @@ TEST_F(FrontEndTest, TheExitPromptQuitsOnYesOnly) {
     EXPECT_TRUE(game.runtime().platform().quitRequested());
 }
 
-TEST_F(FrontEndTest, TheTutorialPagesThroughTenAndOkLeadsWhereItWasOpenedFrom) {
+TEST_F(FrontEndTest, TheTutorialPagesToItsLastAndOkLeadsWhereItWasOpenedFrom) {
     struct Case { const char* from; const char* label; const char* leadsTo; };
     for (const Case& c : {Case{"ComputerButton", "Play", "LudoBoard"}, Case{"LocalButton", "Play", "LudoBoard"},
                           Case{"", "OK", "IntroScreen"}}) {
@@ -445,12 +445,16 @@ TEST_F(FrontEndTest, TheTutorialPagesThroughTenAndOkLeadsWhereItWasOpenedFrom) {
         EXPECT_FALSE(shown("PrevButton"));
         EXPECT_FALSE(shown("OkButton"));
         EXPECT_EQ(game.get("PaginationDots/dot1").get<rt::Image>()->picture.id, "ui/dot_on");
-        for (int i = 0; i < 9; ++i) ASSERT_TRUE(game.click("NextButton"));
-        EXPECT_EQ(info.page(), 9);
+        const int last = InfoController::kPages - 1;
+        for (int i = 0; i < last; ++i) ASSERT_TRUE(game.click("NextButton"));
+        EXPECT_EQ(info.page(), last);
         EXPECT_FALSE(shown("NextButton"));
         info.OnScreenHandler("NextButton");
-        EXPECT_EQ(info.page(), 9);
-        EXPECT_TRUE(shown("Pages/Page10"));
+        EXPECT_EQ(info.page(), last);
+        EXPECT_TRUE(shown("Pages/Page" + std::to_string(InfoController::kPages)));
+        EXPECT_NE(game.get("Pages/Page" + std::to_string(InfoController::kPages) + "/Text").get<rt::Text>()->text.find("Space"),
+                  std::string::npos)
+            << "the last page lists the keys";
         EXPECT_EQ(game.get("OkButton/Text").get<rt::Text>()->text, c.label);
         clickAndSettle("OkButton", 0.1);
         EXPECT_EQ(game.runtime().screenName(), c.leadsTo) << c.from;
@@ -764,7 +768,7 @@ TEST_F(FrontEndTest, TheLessonsPlayAndSkipStartTheMatchWithTheChosenSeats) {
         clickAndSettle(std::string(GameObj::screenName) + "/InfoButton", 0.1);
         ASSERT_EQ(game.runtime().screenName(), "InfoScreen") << what;
         if (std::string(c.leave) == "OkButton") {
-            for (int i = 0; i < 9; ++i) ASSERT_TRUE(game.tap("NextButton")) << what;
+            for (int i = 0; i < InfoController::kPages - 1; ++i) ASSERT_TRUE(game.tap("NextButton")) << what;
         }
         ASSERT_TRUE(game.tap(c.leave)) << what;
         game.stepSeconds(0.3);

@@ -37,10 +37,12 @@ std::set<int> ringed(GameController& gc, int seat) {
     return out;
 }
 
-TEST(TutorialLessonsTest, TheShippedLessonsAreValidAndEveryPageHasOne) {
+// The last page lists the keys, with no board to show.
+TEST(TutorialLessonsTest, TheShippedLessonsAreValidAndEveryPageButTheKeysHasOne) {
     const lessons::Lessons all = shipped();
     for (const std::string& p : all.problems) ADD_FAILURE() << p;
-    for (int page = 1; page <= InfoController::kPages; ++page) EXPECT_FALSE(lessons::ofPage(all, page).empty()) << "page " << page;
+    for (int page = 1; page < InfoController::kPages; ++page) EXPECT_FALSE(lessons::ofPage(all, page).empty()) << "page " << page;
+    EXPECT_TRUE(lessons::ofPage(all, InfoController::kPages).empty());
 }
 
 TEST(TutorialLessonsTest, EachLessonStandsTheMatchInItsPosition) {
@@ -149,7 +151,7 @@ TEST(TutorialLessonsTest, APositionTheGameCannotReachIsLeftOutSayingWhy) {
         {"a picture of another shape than its view", with(R"(, "size": [660, 660])"), "shape is not the view's"},
         {"a picture wider than the page", with(R"(, "view": [0, 700, 900, 660], "size": [900, 660])"), "picture's width"},
         {"a name that is no file name", with(R"(, "name": "../x")"), "small letters"},
-        {"a page the tutorial has not", with(R"(, "page": 11)"), "\"page\""},
+        {"a page the tutorial has not", with(R"(, "page": 12)"), "\"page\""},
         {"a field the game does not know", with(R"(, "arrows": true)"), "no field"},
         {"a missing die", R"({"lessons": [{"name": "x", "page": 1, "mode": "computer", "seats": 4, "marked": 1, "view": [0, 0, 1080, 1920], "size": [330, 586]}]})",
          "no \"die\""},

@@ -234,6 +234,81 @@ TEST_F(SdlBackendTest, ClicksArriveAsTapsInReferenceCoordinates) {
     EXPECT_TRUE(runtime.input().getKeyDown(rt::Key::Back));
 }
 
+TEST_F(SdlBackendTest, KeysOfKeyboardPlayArriveAsTheGamesKeys) {
+    auto backend = open(540, 960);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    struct Case { SDL_Keycode sym; Uint16 mod; rt::Key key; };
+    const Case cases[] = {
+        {SDLK_TAB, KMOD_NONE, rt::Key::Tab},     {SDLK_TAB, KMOD_LSHIFT, rt::Key::BackTab}, {SDLK_SPACE, KMOD_NONE, rt::Key::Space},
+        {SDLK_RETURN, KMOD_NONE, rt::Key::Enter}, {SDLK_UP, KMOD_NONE, rt::Key::Up},         {SDLK_DOWN, KMOD_NONE, rt::Key::Down},
+        {SDLK_LEFT, KMOD_NONE, rt::Key::Left},    {SDLK_RIGHT, KMOD_NONE, rt::Key::Right},   {SDLK_1, KMOD_NONE, rt::Key::Digit1},
+        {SDLK_KP_3, KMOD_NONE, rt::Key::Digit3},  {SDLK_4, KMOD_NONE, rt::Key::Digit4},      {SDLK_p, KMOD_NONE, rt::Key::P},
+    };
+    auto send = [&](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        backend->pollEvents(runtime);
+        runtime.frame(rt::Clock::kStep);
+    };
+    for (const Case& c : cases) {
+        send(SDL_KEYDOWN, c.sym, c.mod);
+        // Held, not only down: the focus ring takes the down of the keys it moves with.
+        EXPECT_TRUE(runtime.input().getKey(c.key)) << SDL_GetKeyName(c.sym) << " " << c.mod;
+        send(SDL_KEYUP, c.sym, KMOD_NONE);  // Shift may come up first
+        EXPECT_FALSE(runtime.input().getKey(c.key)) << SDL_GetKeyName(c.sym) << " " << c.mod << ": still held";
+    }
+}
+
+// The ring as a window draws it: gold between two ink edges, a few pixels
+// outside each side of the focused button, and nothing of it before a key.
+TEST_F(SdlBackendTest, TheFocusRingIsDrawnRoundTheFocusedButton) {
+    auto backend = open(1080, 1920);
+    ASSERT_NE(backend, nullptr);
+    rt::Runtime runtime(backend->services(), 3);
+    runtime.screens().add("Ring", [](rt::Runtime&, rt::Object& root) {
+        rt::Object& b = root.createChild("Play");
+        b.localPosition = {540, 960, 0};
+        b.size = {400, 140};
+        b.add<rt::Panel>(rt::Color{0.2f, 0.6f, 0.3f, 1}, 30);
+        b.add<rt::Image>(rt::Picture{}, true);
+        b.add<rt::Button>();
+    });
+    runtime.loadScreenNow("Ring");
+    const rt::KeyFocus::Style& style = runtime.keyFocus().style;
+    const float line = style.gap + style.edgeLine + style.line / 2;  // the middle of the gold line, from the button's edge
+    // The middle of each side of the ring, and a point well outside it.
+    const std::array<std::array<int, 2>, 4> ring = {{{540, int(890 - line)}, {540, int(1030 + line)}, {int(340 - line), 960}, {int(740 + line), 960}}};
+    auto colourAt = [&](const std::string& rgb, int w, int x, int y) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&rgb[size_t((y * w + x) * 3)]);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto gold = [](std::array<int, 3> c) { return c[0] > 220 && c[1] > 170 && c[1] < 230 && c[2] < 110; };
+    for (bool keyed : {false, true}) {
+        if (keyed) {
+            runtime.input().queueKey(rt::Key::Tab, true);
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+        std::string rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(backend->capture(runtime, rgb, w, h));
+        for (const auto& at : ring) EXPECT_EQ(gold(colourAt(rgb, w, at[0], at[1])), keyed) << at[0] << "," << at[1];
+        EXPECT_FALSE(gold(colourAt(rgb, w, 540, 860))) << "the ring keeps close to the button";
+        EXPECT_FALSE(gold(colourAt(rgb, w, 540, 900))) << "nor is it drawn over it";
+        if (keyed) {
+            // Ink on either side of the gold.
+            const auto inside = colourAt(rgb, w, 540, int(890 - style.gap - style.edgeLine / 2));
+            const auto outside = colourAt(rgb, w, 540, int(890 - style.gap - style.edgeLine - style.line - style.edgeLine / 2));
+            EXPECT_LT(inside[0] + inside[1] + inside[2], 200);
+            EXPECT_LT(outside[0] + outside[1] + outside[2], 200);
+        }
+    }
+}
+
 TEST_F(SdlBackendTest, NestedClipsIntersectInTheDrawingPass) {
     // A component drawing immediate-mode, as a progress bar does.
     struct Clipped : rt::Component {
