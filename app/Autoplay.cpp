@@ -12,6 +12,7 @@
 #include "match/GameController.h"
 #include "match/Invariants.h"
 #include "match/PlayerController.h"
+#include "rules/Expert.h"
 #include "scene/FrameAnimator.h"
 #include "scenes/Screens.h"
 #include "session/GameObj.h"
@@ -125,6 +126,33 @@ bool markedPieceTap(rt::Runtime& rt, GameController& gc, rt::Random& choice, rt:
         rt::Rect r = picture->worldRect();
         for (float fx : {0.5f, 0.2f, 0.8f, 0.05f, 0.95f}) {
             rt::Vec2 at{r.x + r.w * fx, r.y + r.h * 0.5f};
+            rt::Object* hit = rt.hitTest(at);
+            if (hit && hit->parent() == &p->object()) {
+                point = at;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A point where a tap reaches the piece the seat's level picks (or another
+// marked piece on its square, which moves alike).
+bool levelPieceTap(rt::Runtime& rt, GameController& gc, const std::vector<int>& levels, rt::Vec2& point) {
+    if (gc.currentTurn < 0 || size_t(gc.currentTurn) >= levels.size() || size_t(gc.currentTurn) >= gc.playerColor.size()) return false;
+    const rules::Move move = rules::levelMove(gc.matchState(), rules::Level(levels[size_t(gc.currentTurn)]));
+    if (move.kind == rules::MoveKind::Pass) return false;
+    const std::vector<PlayerController*>& pieces = gc.seatPieces(gc.playerColor[size_t(gc.currentTurn)]);
+    PlayerController* picked = pieces[size_t(move.piece)];
+    // The pick itself first: another piece moves alike but is another piece.
+    std::vector<PlayerController*> order{picked};
+    for (PlayerController* p : pieces)
+        if (p != picked && p->boardPoint == picked->boardPoint) order.push_back(p);
+    for (PlayerController* p : order) {
+        if (!p->isActiveAndEnabled()) continue;
+        const rt::Rect r = p->object().child("Player")->worldRect();
+        for (float fx : {0.5f, 0.2f, 0.8f, 0.05f, 0.95f}) {
+            const rt::Vec2 at{r.x + r.w * fx, r.y + r.h * 0.5f};
             rt::Object* hit = rt.hitTest(at);
             if (hit && hit->parent() == &p->object()) {
                 point = at;
@@ -298,7 +326,7 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
         }
         // A resumable run picks by the seed and the turn: the same pick whether or not the run stopped before.
         if (o.resumable) choice.reseed(o.seed * 0x9e3779b97f4a7c15ull + uint64_t(gc->matchState().turns));
-        bool acted = actForHumans(rt, choice);
+        bool acted = actForHumans(rt, choice, o.levels);
         const bool played = acted;
         if (chaos) {
             if (std::string did = chaos->maybeAct(rt); !did.empty()) {
@@ -395,6 +423,9 @@ MatchResult playOne(rt::Runtime& rt, const Options& o, rt::Random& choice, bool 
     if (ours()) {
         for (const auto& w : gc->winnerList) result.finishingOrder.push_back(w.Color);
         if (gc->isComputer && rec.over) result.finishingOrder = {gc->playColor[size_t(gc->currentTurn)]};
+        if (!result.finishingOrder.empty())
+            for (size_t t = 0; t < gc->playColor.size(); ++t)
+                if (gc->playColor[t] == result.finishingOrder[0]) result.winnerTurn = int(t);
         gc->observer = nullptr;
     }
     return result;
@@ -416,9 +447,11 @@ void prepareSession(const std::string& mode, int seats, const std::string& colou
     }
 }
 
-bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
+bool actForHumans(rt::Runtime& rt, rt::Random& choice, const std::vector<int>& levels) {
     GameController* gc = GameController::_instance;
     if (!gc || gc->gameOver()) return false;
+    // Each match's controller is new: its computer seats learn their levels here.
+    if (!levels.empty() && gc->seatLevels != levels) gc->seatLevels = levels;
     if (rt::Object* control = rollControlToTap(*gc)) {
         rt::Rect r = control->worldRect();
         const rt::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
@@ -427,7 +460,11 @@ bool actForHumans(rt::Runtime& rt, rt::Random& choice) {
         rt.input().queueTap(at);
         return true;
     }
-    if (rt::Vec2 p; isHumanTurn(*gc) && markedPieceTap(rt, *gc, choice, p)) {
+    if (rt::Vec2 p; isHumanTurn(*gc) && !levels.empty() && levelPieceTap(rt, *gc, levels, p)) {
+        rt.input().queueTap(p);
+        return true;
+    }
+    if (rt::Vec2 p; isHumanTurn(*gc) && levels.empty() && markedPieceTap(rt, *gc, choice, p)) {
         rt.input().queueTap(p);
         return true;
     }

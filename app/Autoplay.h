@@ -37,6 +37,11 @@ struct Options {
     // Each line also says the speed the match ran at and its length at that
     // speed (unscaled seconds): --speed was given.
     bool reportSpeed = false;
+    // The level that plays each seat, by turn index (0 Normal, 1 Expert): the
+    // people's seats tap the piece their level picks and the computer's play
+    // at theirs. Empty: the people tap a marked piece at random and the
+    // computer plays at the saved level.
+    std::vector<int> levels;
     // Called after every frame with its game time (to pace a run).
     std::function<void(double)> afterFrame;
 };
@@ -46,6 +51,7 @@ struct MatchResult {
     int seats = 0;
     std::vector<std::string> finishingOrder;  // colours shown, first finisher first
     int turns = 0, moves = 0, captures = 0;
+    int winnerTurn = -1;  // the turn index of the first seat home (for a run's wins by seat); not in the line
     long frames = 0;  // frames actually run (idle ones skipped)
     bool animated = true;  // played through the screens; without them there are no frames and no game time
     double gameSeconds = 0;  // on the match's own clock, which the speed scales
@@ -71,7 +77,8 @@ void prepareSession(const std::string& mode, int seats, const std::string& colou
 
 // Taps for a human seat of the open match if it waits for a finger (its die,
 // or one of its marked pieces); true when a tap was queued.
-bool actForHumans(rt::Runtime& rt, rt::Random& choice);
+// With `levels` (by turn index), a marked piece is the one the seat's level picks.
+bool actForHumans(rt::Runtime& rt, rt::Random& choice, const std::vector<int>& levels = {});
 
 // Plays `options.matches` matches one after another on `rt` (whose screens
 // must include "LudoBoard"), reporting each. Stops at the first failure.

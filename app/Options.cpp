@@ -142,6 +142,10 @@ const std::string& usageText() {
            "                          waits between turns (default: the one chosen last in the settings);\n"
            "                          with --autoplay each line also gives speed and unscaled_seconds, the\n"
            "                          match's length at that speed\n"
+           "  --levels L1,L2,...      with --simulate or --autoplay (not --chaos): the level that plays each\n"
+           "                          seat, normal or expert, one per seat in turn order, the player's seat\n"
+           "                          first (in a local match every seat); without it the player's seats\n"
+           "                          tap a marked piece and the computer plays at the saved level\n"
            "  --matches M             matches to autoplay or simulate (default 1)\n"
            "  --seed S                a whole number that fixes the dice and the choices (default: the clock;\n"
            "                          1 for autoplay)\n"
@@ -207,6 +211,21 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             const char* v = value("1, 2 or 4");
             if (!v || !toInt(v, 1, 4, n) || !GameObj::isGameSpeed(int32_t(n))) return refuse("--speed takes 1, 2 or 4");
             o.speed = int(n);
+        } else if (a == "--levels") {
+            const char* v = value("a level for each seat, e.g. expert,normal");
+            if (!v) return std::nullopt;
+            o.levels.clear();
+            const std::string list = lower(v);
+            for (size_t at = 0;;) {
+                const size_t comma = list.find(',', at);
+                const std::string word = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                if (word == "normal") o.levels.push_back(0);
+                else if (word == "expert") o.levels.push_back(1);
+                else
+                    return refuse("--levels takes normal or expert for each seat, separated by commas; not '" + word + "'");
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
         } else if (a == "--seed") {
             const char* v = value("a number");
             uint64_t s = 0;
@@ -315,9 +334,19 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         error = "--session goes with --headless --autoplay";
         return std::nullopt;
     }
+    // A chaotic session changes the seat count from match to match: no list fits them all.
+    if (!o.levels.empty() && (!(o.simulate || o.autoplay) || o.chaos)) {
+        error = "--levels goes with --simulate or --autoplay, without --chaos";
+        return std::nullopt;
+    }
+    if (!o.levels.empty() && int(o.levels.size()) != o.seats) {
+        error = "--levels takes one level for each of the " + std::to_string(o.seats) + " seats; " +
+                std::to_string(o.levels.size()) + " given";
+        return std::nullopt;
+    }
     if (o.simulate && (o.headless || o.autoplay || !o.screenshot.empty() || !o.screen.empty() || o.step > 0 || !o.taps.empty() ||
                        o.width || o.overlay || o.quitAfter > 0 || o.realtime || o.speed)) {
-        error = "--simulate takes only --mode, --seats, --colour, --name, --matches and --seed";
+        error = "--simulate takes only --mode, --seats, --colour, --name, --levels, --matches and --seed";
         return std::nullopt;
     }
     if (!o.online.empty() && o.speed) {

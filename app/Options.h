@@ -20,6 +20,9 @@ struct AppOptions {
     int seats = 4;
     std::string colour;       // the human's colour against the computer; empty: the saved one
     int matches = 1;
+    // --levels: each seat's computer level in turn order, the player's seat
+    // first (0 Normal, 1 Expert), for --simulate and --autoplay; empty: as the game plays.
+    std::vector<int> levels;
     std::optional<uint64_t> seed;
     std::string screen;       // start screen; the match when empty
     double step = 0;          // game seconds to run before a screenshot

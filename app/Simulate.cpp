@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "core/Runtime.h"
 #include "headless/HeadlessBackend.h"
+#include "rules/Expert.h"
 #include "rules/Rules.h"
 #include "scenes/GameStart.h"
 #include "session/GameObj.h"
@@ -36,6 +37,18 @@ std::vector<std::string> shownColours(const rules::MatchState& s) {
     return shown;
 }
 
+// Each person's seat picks as its level would, when asked to pick at all.
+class ByLevel : public rules::Chooser {
+public:
+    explicit ByLevel(const std::vector<int>& levels) : levels_(levels) {}
+    int choose(const rules::MatchState& s, const rules::Candidates&) override {
+        return rules::levelMove(s, rules::Level(levels_[size_t(s.turn)])).piece;
+    }
+
+private:
+    const std::vector<int>& levels_;
+};
+
 }  // namespace
 
 bool run(const Options& o, const std::function<void(const autoplay::MatchResult&)>& report) {
@@ -50,6 +63,7 @@ bool run(const Options& o, const std::function<void(const autoplay::MatchResult&
     autoplay::prepareSession(o.mode, o.seats, o.colour);
     rt::Random choice(o.seed ^ 0x5eed);
     LikeAutoplay people(choice);
+    ByLevel byLevel(o.levels);
     const std::vector<std::string> noColours;
     for (int m = 0; m < o.matches; ++m) {
         rules::MatchState state = rules::newMatch(o.mode == "computer", o.seats, rules::DiceRandom(runtime.random().state()));
@@ -66,7 +80,13 @@ bool run(const Options& o, const std::function<void(const autoplay::MatchResult&
                 break;
             }
             const rules::MatchState before = state;
-            const rules::Outcome outcome = rules::play(state, rules::chooseMove(state, people, &occupancy), &occupancy);
+            // With levels a computer seat plays at its own; a person's seat still
+            // moves by itself when the game does, and otherwise picks as its level.
+            rules::Move move;
+            if (o.levels.empty()) move = rules::chooseMove(state, people, &occupancy);
+            else if (rules::computerToMove(state)) move = rules::levelMove(state, rules::Level(o.levels[size_t(state.turn)]), &occupancy);
+            else move = rules::chooseMove(state, byLevel, &occupancy);
+            const rules::Outcome outcome = rules::play(state, move, &occupancy);
             occupancy.apply(outcome);
             if (state.turns > kMaxTurns) {
                 r.ok = false;
@@ -85,6 +105,7 @@ bool run(const Options& o, const std::function<void(const autoplay::MatchResult&
         r.moves = state.moves;
         r.captures = state.captures;
         r.eventNumber = state.turns;
+        if (state.ranked > 0) r.winnerTurn = state.ranking[0];
         for (int k = 0; k < state.ranked; ++k) r.finishingOrder.push_back(shown[size_t(state.ranking[size_t(k)])]);
         report(r);
         if (!r.ok) return false;

@@ -21,6 +21,9 @@ struct Options {
     int matches = 1;
     uint64_t seed = 1;
     bool checkRules = true;  // check the rules' invariants after every turn
+    // The level that plays each seat, by turn index (0 Normal, 1 Expert); empty:
+    // the player's seat picks as autoplay's finger does, the computer's as the Normal computer.
+    std::vector<int> levels;
 };
 
 // Plays `options.matches` matches, reporting each; stops at the first that

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Autoplay.h"
 #include "OnlinePlay.h"
@@ -122,6 +124,25 @@ void pressKeys(rt::Runtime& runtime, const std::vector<std::string>& names) {
 }
 #endif
 
+// With --levels, the summary's tail: each seat's level, its wins (first home)
+// and its share of the matches with a 95% interval (Wilson's), by turn index.
+std::string winsByLevel(const std::vector<int>& levels, const std::vector<int>& wins, int matches) {
+    if (levels.empty() || matches <= 0) return {};
+    std::string names, counts, shares;
+    for (size_t t = 0; t < levels.size() && t < wins.size(); ++t) {
+        const char* sep = t ? "," : "";
+        names += std::string(sep) + (levels[t] ? "\"expert\"" : "\"normal\"");
+        counts += sep + std::to_string(wins[t]);
+        const double z = 1.959964, n = matches, p = wins[t] / n;
+        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+        char share[96];
+        std::snprintf(share, sizeof share, "%s{\"share\":%.4f,\"ci95\":[%.4f,%.4f]}", sep, p, centre - half, centre + half);
+        shares += share;
+    }
+    return ",\"levels\":[" + names + "],\"wins\":[" + counts + "],\"win_shares\":[" + shares + "]";
+}
+
 uint64_t seedOf(const AppOptions& o) {
     if (o.seed) return *o.seed;
     // Real play wants a different match each time; this is the one place that asks the clock.
@@ -147,13 +168,16 @@ int runAutoplay(const AppOptions& o) {
     ao.chaos = o.chaos;
     ao.seed = seed;
     ao.resumable = o.resume;
+    ao.levels = o.levels;
     if (o.pace > 0) ao.afterFrame = [&backend, pace = o.pace](double dt) { backend.waitForEvents(dt / pace); };
     int played = 0, failed = 0;
     long turns = 0;
     double gameSeconds = 0;
+    std::vector<int> wins(size_t(o.seats));
     auto t0 = std::chrono::steady_clock::now();
     bool ok = autoplay::run(runtime, ao, [&](const autoplay::MatchResult& r) {
         ++played;
+        if (r.winnerTurn >= 0 && size_t(r.winnerTurn) < wins.size()) ++wins[size_t(r.winnerTurn)];
         turns += r.turns;
         gameSeconds += r.gameSeconds;
         if (!r.ok) {
@@ -166,8 +190,9 @@ int runAutoplay(const AppOptions& o) {
     });
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("{\"summary\":{\"matches\":%d,\"failed\":%d,\"turns\":%ld,\"game_seconds\":%.1f,\"wall_seconds\":%.3f,"
-                "\"matches_per_second\":%.1f,\"speed_up\":%.0f}}\n",
-                played, failed, turns, gameSeconds, wall, wall > 0 ? played / wall : 0.0, wall > 0 ? gameSeconds / wall : 0.0);
+                "\"matches_per_second\":%.1f,\"speed_up\":%.0f%s}}\n",
+                played, failed, turns, gameSeconds, wall, wall > 0 ? played / wall : 0.0, wall > 0 ? gameSeconds / wall : 0.0,
+                winsByLevel(o.levels, wins, played).c_str());
     return ok ? 0 : 1;
 }
 
@@ -223,11 +248,14 @@ int runSimulation(const AppOptions& o) {
     so.names = o.names;
     so.matches = o.matches;
     so.seed = o.seed.value_or(1);
+    so.levels = o.levels;
     int played = 0, failed = 0;
     long turns = 0;
+    std::vector<int> wins(size_t(o.seats));
     auto t0 = std::chrono::steady_clock::now();
     bool ok = simulate::run(so, [&](const autoplay::MatchResult& r) {
         ++played;
+        if (r.winnerTurn >= 0 && size_t(r.winnerTurn) < wins.size()) ++wins[size_t(r.winnerTurn)];
         turns += r.turns;
         if (!r.ok) {
             ++failed;
@@ -237,8 +265,8 @@ int runSimulation(const AppOptions& o) {
         std::printf("%s\n", r.toJson().c_str());
     });
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("{\"summary\":{\"matches\":%d,\"failed\":%d,\"turns\":%ld,\"wall_seconds\":%.3f,\"matches_per_second\":%.1f}}\n",
-                played, failed, turns, wall, wall > 0 ? played / wall : 0.0);
+    std::printf("{\"summary\":{\"matches\":%d,\"failed\":%d,\"turns\":%ld,\"wall_seconds\":%.3f,\"matches_per_second\":%.1f%s}}\n",
+                played, failed, turns, wall, wall > 0 ? played / wall : 0.0, winsByLevel(o.levels, wins, played).c_str());
     return ok ? 0 : 1;
 }
 
@@ -379,7 +407,7 @@ int main(int argc, char** argv) {
         // With --autoplay the human seats play themselves while the time runs.
         rt::Random choice(seedOf(o) ^ 0x5eed);
         for (int i = 0, n = int(std::ceil(o.step / rt::Clock::kStep - 1e-6)); i < n; ++i) {
-            if (o.autoplay) autoplay::actForHumans(runtime, choice);
+            if (o.autoplay) autoplay::actForHumans(runtime, choice, o.levels);
             runtime.frame(rt::Clock::kStep);
             runtime.endFrame();
         }

@@ -494,6 +494,9 @@ def front_end():
           '<rect x="8" y="8" width="884" height="224" rx="48" fill="#FFFDF8" stroke="#D9CDB8" stroke-width="4"/>')
     write("ui/count", 150, 150, '<rect x="6" y="10" width="138" height="134" rx="34" fill="#000" fill-opacity="0.15"/>'
                                 '<rect x="6" y="6" width="138" height="134" rx="34" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
+    # A wide tile of the count buttons' kind, for a word (the computer's levels).
+    write("ui/level", 330, 130, '<rect x="6" y="10" width="318" height="114" rx="34" fill="#000" fill-opacity="0.15"/>'
+                                '<rect x="6" y="6" width="318" height="114" rx="34" fill="#FFFFFF" stroke="#B9C2D6" stroke-width="4"/>')
     # The chosen colour's mark: an ink ring round its swatch, a gap of the panel between them.
     write("ui/swatch_ring", 180, 180, f'<rect x="6" y="6" width="168" height="168" rx="46" fill="none" stroke="{ink}" stroke-width="8"/>')
     for name, (base, light, dark) in COLOURS.items():

@@ -210,6 +210,18 @@ void colourButton(rt::Object& panel, ButtonController& router, float y) {
     on(button(panel, "ColorButton", "pieces/blue", {170, y}, {110, 140}), router, &BC::OnColorChoiceClicked);
 }
 
+// The computer's two levels side by side, the chosen one ticked as a count is.
+void levelButtons(rt::Object& panel, ButtonController& router, float y) {
+    text(panel, "LevelCaption", "Computer level", {0, y - 110}, {820, 80}, 46, palette::kInk, false);
+    const char* const names[] = {"LevelNormal", "LevelExpert"};
+    const char* const labels[] = {"Normal", "Expert"};
+    for (int i = 0; i < 2; ++i) {
+        rt::Button& b = button(panel, names[i], "ui/level", {float(i == 0 ? -180 : 180), y}, {330, 130}, labels[i], 56, palette::kInk);
+        image(b.object(), "Image", "ui/tick", {141, -41}, {64, 64});  // on the corner, clear of the word
+        on(b, router, &BC::OnComputerLevelClicked);
+    }
+}
+
 void playAndInfo(rt::Object& panel, ButtonController& router) {
     on(button(panel, "PlayButton", "ui/button_green", {-150, 520}, {440, 140}, "Play"), router, &BC::OnLetsPlayClicked);
     on(button(panel, "InfoButton", "ui/info", {270, 520}, {130, 130}), router, &BC::OnInfoButtonClick);
@@ -376,6 +388,7 @@ void buildGameSelection(rt::Runtime&, rt::Object& root) {
     rt::Object& counts = node(computer, "CompPlayerSelection", {0, 0});
     countButtons(counts, router, "ComP", 1, 3, -300, "Computer players");
     colourButton(computer, router, 0);
+    levelButtons(computer, router, 260);
     playAndInfo(computer, router);
     gs.computerMode = &computer;
 

@@ -70,6 +70,10 @@ public:
     rt::Object* onlineNotice = nullptr;  // over an online match until it starts: the room, its players, a problem
     rt::Object* diceCheck = nullptr;     // the game-over line that says whether an online match's dice were fair
     bool isComputer = false;
+    // The computer level of each seat by turn index (0 Normal, 1 Expert), for
+    // runs that set every seat's level; empty: every computer seat plays at
+    // GameObj::computerLevel.
+    std::vector<int> seatLevels;
     int32_t diceNum = 1;
     GenericAlgorithm* genericAlgo = nullptr;
     std::vector<std::string> playerColor;

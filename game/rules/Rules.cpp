@@ -508,16 +508,18 @@ Outcome play(MatchState& s, Move move, const Occupancy* occupancy) {
     return o;
 }
 
-Move chooseMove(const MatchState& s, Chooser& people, const Occupancy* occupancy) {
-    if (computerToMove(s)) {
-        // A six with a piece in the yard brings it out whatever the computer
-        // would pick: the pick, which changes nothing, is not worked out.
-        if (s.value == kEntryValue) {
-            const Move entry = computerMove(s, s.turn, -1, s.value);
-            if (entry.kind == MoveKind::Enter) return entry;
-        }
-        return computerMove(s, s.turn, computerPiece(s, s.turn, s.value, occupancy), s.value);
+Move computerTurnMove(const MatchState& s, const Occupancy* occupancy) {
+    // A six with a piece in the yard brings it out whatever the computer
+    // would pick: the pick, which changes nothing, is not worked out.
+    if (s.value == kEntryValue) {
+        const Move entry = computerMove(s, s.turn, -1, s.value);
+        if (entry.kind == MoveKind::Enter) return entry;
     }
+    return computerMove(s, s.turn, computerPiece(s, s.turn, s.value, occupancy), s.value);
+}
+
+Move chooseMove(const MatchState& s, Chooser& people, const Occupancy* occupancy) {
+    if (computerToMove(s)) return computerTurnMove(s, occupancy);
     const Candidates c = movablePieces(s, s.turn, s.value);
     int piece = automaticPiece(s, s.turn, c);
     if (c.count > 0 && piece < 0) piece = people.choose(s, c);

@@ -135,6 +135,9 @@ Move computerMove(const MatchState& state, int turn, int piece, int value);
 // nothing to pick the first piece that moves (-1 when none does). Online
 // rooms play a seat the computer holds by it, and test bots pick by it.
 int computerChoice(const MatchState& state);
+// The computer's move for the seat to move with the value in play, whichever
+// seat that is: a six brings out a piece while one is in its yard, else its pick.
+Move computerTurnMove(const MatchState& state, const Occupancy* occupancy = nullptr);
 
 // --- The end of a move ----------------------------------------------------------
 

@@ -140,6 +140,14 @@ void ButtonController::OnNumPlayerButtonClicked() {
     if (GameSelectionController::_instance) GameSelectionController::_instance->ModeSelected(count);
 }
 
+void ButtonController::OnComputerLevelClicked() {
+    const std::string name = clickedName();
+    click();
+    if (!GameSelectionController::_instance) return;
+    if (name == "LevelNormal") GameSelectionController::_instance->ComputerLevelSelected(0);
+    else if (name == "LevelExpert") GameSelectionController::_instance->ComputerLevelSelected(1);
+}
+
 void ButtonController::OnColorChoiceClicked() {
     click();
     if (GameSelectionController::_instance) GameSelectionController::_instance->ShowSelectedColorScheme();

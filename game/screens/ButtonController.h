@@ -42,6 +42,8 @@ public:
     void OnChallengeModeClicked();
     void OnCreateAndJoinRoomClicked();
     void OnNumPlayerButtonClicked();
+    // The computer panel's level buttons, "LevelNormal" and "LevelExpert".
+    void OnComputerLevelClicked();
     void OnColorChoiceClicked();
     void OnColorClicked();
     void OnColorOkButtonClicked();

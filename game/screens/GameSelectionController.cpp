@@ -101,7 +101,20 @@ void GameSelectionController::onComputerModeSelected() {
     setModeAnimation(computerMode);
     GameObj::modeSelected = "ComputerMode";
     showMarks(at(computerMode, "CompPlayerSelection"), "ComP", 1, 3, GameObj::numOfComPlayers);
+    showLevelMark();
     SelectedColor();
+}
+
+void GameSelectionController::showLevelMark() {
+    show(at(computerMode, "LevelNormal/Image"), GameObj::computerLevel != 1);
+    show(at(computerMode, "LevelExpert/Image"), GameObj::computerLevel == 1);
+}
+
+void GameSelectionController::ComputerLevelSelected(int level) {
+    if (level != 0 && level != 1) return;
+    GameObj::computerLevel = level;
+    showLevelMark();
+    save(runtime());
 }
 
 void GameSelectionController::onLocalModeSelected() {

@@ -44,6 +44,8 @@ public:
     // A count button's number, as text.
     void ModeSelected(const std::string& numPlayer);
     void SetLocalPlayerDetails();
+    // The computer seats' level (0 Normal, 1 Expert): taken, ticked on the panel and saved.
+    void ComputerLevelSelected(int level);
     void ShowSelectedColorScheme();
     void HideSelectedColorScheme();
     void OnColorHidden();
@@ -97,6 +99,7 @@ public:
 
 private:
     void showMarks(rt::Object* parent, const std::string& prefix, int from, int to, int chosen);
+    void showLevelMark();
     void setColourButtons(bool interactable);
     static void leaveOnline();
     bool isOpen = false;

@@ -36,6 +36,7 @@ void GameObj::resetToStart(rt::Random& random) {
     isComputerMode = false;
     numOfPlayers = 2;
     numOfComPlayers = 1;
+    computerLevel = 0;
     winCount = loseCount = 0;
     SelectedColor = COLORS[0];
     modeSelected.clear();

@@ -25,6 +25,8 @@ public:
     static inline bool isComputerMode = false;
     static inline int32_t numOfPlayers = 2;
     static inline int32_t numOfComPlayers = 1;
+    // The level the computer seats play at: 0 Normal (the default), 1 Expert.
+    static inline int32_t computerLevel = 0;
     static inline int32_t winCount = 0;
     static inline int32_t loseCount = 0;
     static inline std::string SelectedColor = "BLUE";

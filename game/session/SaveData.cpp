@@ -87,6 +87,7 @@ bool SaveData::SaveLocalData(rt::SettingsStore& store, rt::Log& log) {
     }
     store.setInt("numOfPlayers", GameObj::numOfPlayers);
     store.setInt("numOfComPlayers", GameObj::numOfComPlayers);
+    store.setInt("ComputerLevel", GameObj::computerLevel);
     store.setInt("winCount", GameObj::winCount);
     store.setInt("loseCount", GameObj::loseCount);
     store.setString("SelectedColor", GameObj::SelectedColor);
@@ -117,6 +118,7 @@ void SaveData::LoadSavedData(rt::SettingsStore& store, rt::Log& log) {
     repairRecordColours(r);
     GameObj::numOfPlayers = loadInt(r, "numOfPlayers", GameObj::numOfPlayers, 2, 4);
     GameObj::numOfComPlayers = loadInt(r, "numOfComPlayers", GameObj::numOfComPlayers, 1, 3);
+    GameObj::computerLevel = loadInt(r, "ComputerLevel", GameObj::computerLevel, 0, 1);
     GameObj::winCount = loadInt(r, "winCount", GameObj::winCount, 0, INT32_MAX);
     GameObj::loseCount = loadInt(r, "loseCount", GameObj::loseCount, 0, INT32_MAX);
     if (store.hasKey("SelectedColor")) {

@@ -5,6 +5,11 @@
 
 #include "Autoplay.h"
 #include "Options.h"
+#include "Simulate.h"
+#include "core/Runtime.h"
+#include "headless/HeadlessBackend.h"
+#include "rules/Rules.h"
+#include "scenes/GameStart.h"
 #include "scenes/Screens.h"
 #include "session/GameObj.h"
 
@@ -208,6 +213,75 @@ TEST(Options, ALocalMatchKeepsTheComputerModesChoices) {
     EXPECT_EQ(GameObj::numOfComPlayers, 3);
 }
 
+// A level for each seat in turn order, in any case; a wrong word, a count
+// other than the seats' or a run that plays no seat by level is refused.
+TEST(Options, LevelsNameEverySeatsLevel) {
+    struct Good { std::vector<std::string> args; std::vector<int> levels; };
+    for (const Good& c : {Good{{"--simulate", "--levels", "expert,normal,normal,normal"}, {1, 0, 0, 0}},
+                          Good{{"--simulate", "--levels", "Normal,EXPERT", "--seats", "2"}, {0, 1}},  // the seats given after
+                          Good{{"--headless", "--autoplay", "--mode", "local", "--seats", "3", "--levels", "expert,expert,normal"}, {1, 1, 0}},
+                          Good{{"--headless", "--autoplay", "--session", "--seats", "2", "--levels", "expert,normal"}, {1, 0}},
+                          Good{{"--headless", "--autoplay", "--screenshot", "a.png", "--step", "9", "--levels", "expert,normal,normal,normal"}, {1, 0, 0, 0}},
+                          Good{{"--simulate", "--mode", "local"}, {}}}) {
+        std::string error;
+        auto o = parse(c.args, error);
+        ASSERT_TRUE(o) << c.args.back() << ": " << error;
+        EXPECT_EQ(o->levels, c.levels) << c.args.back();
+    }
+    struct Bad { std::vector<std::string> args; const char* says; };
+    for (const Bad& c : {Bad{{"--simulate", "--levels", "expert,genius,normal,normal"}, "'genius'"},
+                         Bad{{"--simulate", "--levels", "expert,,normal,normal"}, "''"},
+                         Bad{{"--simulate", "--levels", "expert,normal,normal,normal,"}, "''"},
+                         Bad{{"--simulate", "--levels", "expert,normal"}, "4 seats; 2 given"},
+                         Bad{{"--simulate", "--seats", "3", "--levels", "expert,normal,normal,normal"}, "3 seats; 4 given"},
+                         Bad{{"--simulate", "--levels"}, "--levels needs"},
+                         Bad{{"--levels", "expert,normal,normal,normal"}, "--simulate"},
+                         Bad{{"--headless", "--autoplay", "--chaos", "--levels", "expert,normal,normal,normal"}, "--chaos"}}) {
+        std::string error;
+        EXPECT_FALSE(parse(c.args, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// With every seat at the Normal level, a simulated match is the Normal
+// computer's own for every seat: the player's seat and, in a local match,
+// every seat plays as the computer plays the seats it holds online.
+TEST(Simulate, TheNormalLevelEverywherePlaysTheComputersOwnMatch) {
+    struct Case { const char* mode; int seats; };
+    for (const Case& c : {Case{"computer", 4}, Case{"computer", 2}, Case{"local", 3}, Case{"local", 4}}) {
+        simulate::Options so;
+        so.mode = c.mode;
+        so.seats = c.seats;
+        so.matches = 5;
+        so.seed = 29;
+        so.levels.assign(size_t(c.seats), 0);
+        std::vector<autoplay::MatchResult> results;
+        ASSERT_TRUE(simulate::run(so, [&](const autoplay::MatchResult& r) { results.push_back(r); })) << c.mode;
+        ASSERT_EQ(results.size(), 5u);
+        // The simulator's dice: the session's generator once the game has started.
+        rt::HeadlessBackend backend;
+        rt::Runtime runtime(backend.services(), so.seed);
+        runtime.log().setQuiet(true);
+        scenes::startGame(runtime);
+        rules::DiceRandom dice(runtime.random().state());
+        for (const autoplay::MatchResult& r : results) {
+            rules::MatchState s = rules::newMatch(so.mode == "computer", so.seats, dice);
+            while (!s.over && s.turns < 100000) {
+                ASSERT_TRUE(rules::prepareTurn(s));
+                const int piece = rules::computerChoice(s);
+                rules::play(s, piece < 0 ? rules::Move{} : rules::moveOf(s, piece));
+            }
+            dice = s.random;
+            EXPECT_EQ(r.turns, s.turns) << c.mode << " " << c.seats;
+            EXPECT_EQ(r.moves, s.moves) << c.mode << " " << c.seats;
+            EXPECT_EQ(r.captures, s.captures) << c.mode << " " << c.seats;
+            EXPECT_EQ(r.winnerTurn, s.ranking[0]) << c.mode << " " << c.seats;
+            EXPECT_EQ(int(r.finishingOrder.size()), int(s.ranked)) << c.mode << " " << c.seats;
+        }
+    }
+}
+
 TEST(Options, TheLargestSeedIsTaken) {
     std::string error;
     auto o = parse({"--seed", "18446744073709551615"}, error);
@@ -218,7 +292,7 @@ TEST(Options, TheLargestSeedIsTaken) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = usageText();
     for (const char* option : {"--mode", "--seats", "--colour", "--size", "--overlay", "--quit-after", "--headless", "--screen",
-                               "--step", "--screenshot", "--tap", "--autoplay", "--session", "--matches", "--seed", "--version", "--help"})
+                               "--step", "--screenshot", "--tap", "--autoplay", "--session", "--levels", "--matches", "--seed", "--version", "--help"})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 

@@ -1,4 +1,6 @@
 // The computer's choice of piece and its moves.
+#include <algorithm>
+
 #include "MatchFixture.h"
 #include "match/GenericAlgorithm.h"
 
@@ -98,6 +100,42 @@ TEST_F(ComputerTest, ASixBringsOutTheFirstYardPieceWhateverTheScores) {
     EXPECT_TRUE(piece("RED", 1).activated);
     EXPECT_EQ(piece("RED", 1).boardPoint, 13);
     EXPECT_EQ(piece("RED", 0).score, 6);
+}
+
+// At the Expert level the board carries out the Expert's own move: a six may
+// walk a piece though another waits in the yard, a yard piece comes out, and
+// nothing to move passes.
+TEST_F(ComputerTest, TheExpertLevelsMoveIsCarriedOutOnTheBoard) {
+    GameObj::computerLevel = 1;
+    gc().currentTurn = 2;  // GREEN has nothing out: a six brings out its first piece
+    gc().diceNum = 6;
+    gc().movePlayerViaComputer(gc().SelectPieceViaGA("GREEN"), 6, "GREEN");
+    game.stepSeconds(0.5);
+    EXPECT_TRUE(piece("GREEN", 0).activated);
+    EXPECT_EQ(piece("GREEN", 0).boardPoint, 26);
+    gc().cancelInvoke("setDice");
+
+    gc().currentTurn = 3;  // YELLOW has nothing out: a four moves nothing and the turn passes
+    gc().diceNum = 4;
+    const int none = gc().SelectPieceViaGA("YELLOW");
+    EXPECT_EQ(none, -1);
+    gc().movePlayerViaComputer(none, 4, "YELLOW");
+    EXPECT_EQ(gc().currentTurn, 0);
+    gc().cancelInvoke("setDice");
+
+    // The position of the test above: the Expert captures where the Normal computer brings a piece out.
+    place(piece("RED", 0), 6);    // square 19
+    place(piece("BLUE", 0), 25);  // square 25, six ahead
+    gc().currentTurn = 1;
+    gc().diceNum = 6;
+    gc().movePlayerViaComputer(gc().SelectPieceViaGA("RED"), 6, "RED");
+    game.stepSeconds(0.3 * 6 + 0.1);
+    EXPECT_EQ(piece("RED", 0).score, 12);
+    EXPECT_EQ(piece("RED", 0).boardPoint, 25);
+    EXPECT_FALSE(piece("RED", 1).activated);
+    const auto& back = gc().walkingBack();
+    EXPECT_NE(std::find(back.begin(), back.end(), &piece("BLUE", 0)), back.end());  // captured, on its way to its yard
+    GameObj::computerLevel = 0;
 }
 
 TEST_F(ComputerTest, OneCandidateMovesAndNoneWithoutASixPasses) {

@@ -480,6 +480,29 @@ TEST_F(FrontEndTest, ComputerCountsMakeTheSeatsAndLocalCountsLeaveTheOpponentsAl
     EXPECT_FALSE(shown("LocalMode/LocalTxtPanel2"));
 }
 
+// The computer panel's level: ticked as chosen, saved at once, and ticked
+// again from the saved settings when the screen opens anew.
+TEST_F(FrontEndTest, TheComputerLevelIsTickedAndSaved) {
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ComputerButton");
+    EXPECT_TRUE(shown("ComputerMode/LevelNormal/Image"));  // the default
+    EXPECT_FALSE(shown("ComputerMode/LevelExpert/Image"));
+    struct Case { const char* button; int level; };
+    for (const Case& c : {Case{"LevelExpert", 1}, Case{"LevelExpert", 1}, Case{"LevelNormal", 0}, Case{"LevelExpert", 1}}) {
+        clickAndSettle(std::string("ComputerMode/") + c.button, 0.1);
+        EXPECT_EQ(GameObj::computerLevel, c.level) << c.button;
+        EXPECT_EQ(game.store().getInt("ComputerLevel", -1), c.level) << c.button;
+        EXPECT_EQ(shown("ComputerMode/LevelExpert/Image"), c.level == 1) << c.button;
+        EXPECT_EQ(shown("ComputerMode/LevelNormal/Image"), c.level == 0) << c.button;
+    }
+    GameObj::computerLevel = 0;  // the session forgets; the store does not
+    open("GameSelection");
+    clickAndSettle("ModeButtons/ComputerButton");
+    EXPECT_EQ(GameObj::computerLevel, 1);
+    EXPECT_TRUE(shown("ComputerMode/LevelExpert/Image"));
+    EXPECT_FALSE(shown("ComputerMode/LevelNormal/Image"));
+}
+
 TEST_F(FrontEndTest, ALocalPlayerTakesAFreeColourBySwappingWithItsHolder) {
     open("GameSelection");
     clickAndSettle("ModeButtons/LocalButton");

@@ -51,7 +51,8 @@ TEST_F(SaveDataTest, FirstRunStoresTheStartValues) {
     EXPECT_EQ(store.getInt("IsMusic", -1), 0);
     EXPECT_EQ(store.getInt("IsFreshUser", -1), 1);
     EXPECT_EQ(store.getInt("GameSpeed", -1), 1);
-    EXPECT_EQ(store.values().size(), 18u);
+    EXPECT_EQ(store.getInt("ComputerLevel", -1), 0);
+    EXPECT_EQ(store.values().size(), 19u);
 }
 
 TEST_F(SaveDataTest, AChangedNameSurvivesReturningToTheSelection) {
@@ -90,6 +91,8 @@ TEST_F(SaveDataTest, HandEditedValuesAreRepairedWithAWarning) {
         {"numOfComPlayers", 9, &GameObj::numOfComPlayers, 3},
         {"winCount", -5, &GameObj::winCount, 0},
         {"loseCount", -1, &GameObj::loseCount, 0},
+        {"ComputerLevel", 2, &GameObj::computerLevel, 1},
+        {"ComputerLevel", -1, &GameObj::computerLevel, 0},
     };
     for (auto& c : cases) {
         game.logs().clear();
@@ -191,7 +194,7 @@ TEST_F(SaveDataTest, AValueOfTheWrongKindKeepsTheCurrentOneWithAWarning) {
     const std::string guest = GameObj::playerName;
     struct Case { const char* key; bool storeText; };
     for (const Case& c : {Case{"winCount", true}, Case{"IsVolume", true}, Case{"numOfPlayers", true},
-                          Case{"PlayerName", false}, Case{"Player1", false}, Case{"SelectedColor", false}}) {
+                          Case{"ComputerLevel", true}, Case{"PlayerName", false}, Case{"Player1", false}, Case{"SelectedColor", false}}) {
         game.logs().clear();
         if (c.storeText) store.setString(c.key, "12");
         else store.setInt(c.key, 12);
@@ -202,6 +205,7 @@ TEST_F(SaveDataTest, AValueOfTheWrongKindKeepsTheCurrentOneWithAWarning) {
     EXPECT_EQ(GameObj::winCount, 6);
     EXPECT_FALSE(GameObj::isVolume);
     EXPECT_EQ(GameObj::numOfPlayers, 2);
+    EXPECT_EQ(GameObj::computerLevel, 0);
     EXPECT_EQ(GameObj::playerName, guest);
     EXPECT_EQ(GameObj::playerData[0].Name, "Player 1");
     EXPECT_EQ(GameObj::SelectedColor, "BLUE");
@@ -217,12 +221,12 @@ TEST_F(SaveDataTest, NothingIsSavedOverAStoreThisRunHasNotRead) {
     SaveData::LoadSavedData(other, game.runtime().log());
     EXPECT_TRUE(SaveData::SaveLocalData(other, game.runtime().log()));
     EXPECT_EQ(other.getInt("winCount"), 40);
-    EXPECT_EQ(other.values().size(), 18u);
+    EXPECT_EQ(other.values().size(), 19u);
 }
 
 // Two launches of the game on one settings file: the second one's game over
 // adds to the counters the first one saved, and the guest keeps its name.
-TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
+TEST(SaveDataAcrossStarts, CountersTheGuestNameAndTheLevelSurviveARestart) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("ludo-starts-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -235,6 +239,9 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
         if (run == 1) firstGuest = GameObj::playerName;
         EXPECT_EQ(GameObj::playerName, firstGuest) << run;
         EXPECT_EQ(GameObj::winCount, 3 * (run - 1)) << run;
+        // The level chosen in the first run is the second one's from its start.
+        EXPECT_EQ(GameObj::computerLevel, run - 1) << run;
+        GameObj::computerLevel = 1;
         GameObj::numOfPlayers = 4;
         GameObj::numOfComPlayers = 3;
         GameObj::isComputerMode = true;
@@ -255,6 +262,7 @@ TEST(SaveDataAcrossStarts, CountersAndTheGuestNameSurviveARestart) {
     rt::FileStore store(folder / "settings.json", log);
     EXPECT_EQ(store.getInt("winCount"), 6);
     EXPECT_EQ(store.getString("PlayerName"), firstGuest);
+    EXPECT_EQ(store.getInt("ComputerLevel"), 1);
     fs::remove_all(folder);
 }
 
