@@ -174,6 +174,16 @@ mergeInto(LibraryManager.library, {
       var c = function (v) { return Math.round(Math.min(1, Math.max(0, v)) * 255); };
       return 'rgba(' + c(r) + ',' + c(g) + ',' + c(b) + ',' + Math.min(1, Math.max(0, a)) + ')';
     },
+    // A rectangle with corners of `radius` as the context's path, to fill or stroke.
+    rounded: function (ctx, x, y, w, h, radius) {
+      ctx.beginPath();
+      ctx.moveTo(x + radius, y);
+      ctx.arcTo(x + w, y, x + w, y + h, radius);
+      ctx.arcTo(x + w, y + h, x, y + h, radius);
+      ctx.arcTo(x, y + h, x, y, radius);
+      ctx.arcTo(x, y, x + w, y, radius);
+      ctx.closePath();
+    },
     // Firefox draws no SVG without a size of its own: give the root element
     // its view box's size when it names none.
     sized: function (svg) {
@@ -649,13 +659,7 @@ mergeInto(LibraryManager.library, {
     ctx.fillStyle = LudoPage.colour(r, g, b, a);
     if (radius <= 0) { ctx.fillRect(x, y, w, h); return; }
     radius = Math.min(radius, w / 2, h / 2);
-    ctx.beginPath();
-    ctx.moveTo(x + radius, y);
-    ctx.arcTo(x + w, y, x + w, y + h, radius);
-    ctx.arcTo(x + w, y + h, x, y + h, radius);
-    ctx.arcTo(x, y + h, x, y, radius);
-    ctx.arcTo(x, y, x + w, y, radius);
-    ctx.closePath();
+    LudoPage.rounded(ctx, x, y, w, h, radius);
     ctx.fill();
   },
 
@@ -668,13 +672,7 @@ mergeInto(LibraryManager.library, {
     radius = Math.max(0, Math.min(radius - half, w / 2, h / 2));
     ctx.strokeStyle = LudoPage.colour(r, g, b, a);
     ctx.lineWidth = line;
-    ctx.beginPath();
-    ctx.moveTo(x + radius, y);
-    ctx.arcTo(x + w, y, x + w, y + h, radius);
-    ctx.arcTo(x + w, y + h, x, y + h, radius);
-    ctx.arcTo(x, y + h, x, y, radius);
-    ctx.arcTo(x, y, x + w, y, radius);
-    ctx.closePath();
+    LudoPage.rounded(ctx, x, y, w, h, radius);
     ctx.stroke();
   },
 
