@@ -56,6 +56,17 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The items of a comma-separated list, empty ones kept (a list that names nothing names one empty item).
+std::vector<std::string> commaItems(const std::string& list) {
+    std::vector<std::string> items;
+    for (size_t start = 0;;) {
+        const size_t end = list.find(',', start);
+        items.push_back(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return items;
+        start = end + 1;
+    }
+}
+
 // The names --screen takes: the screens the game registers, whatever they are today.
 std::vector<std::string> screenNames() {
     rt::ScreenRegistry registry;
@@ -139,7 +150,8 @@ const std::string& usageText() {
            "                          one JSON line at the end, and exits 0 when the dice verified; with\n"
            "                          --screenshot and --step, a picture after --step game seconds or at the end\n"
            "  --speed 1|2|4           how many times as fast as usual a match runs: its walks, rolls and the\n"
-           "                          waits between turns (default: the one chosen last in the settings);\n"
+           "                          waits between turns, for this run (the saved one stays; default: the\n"
+           "                          one chosen last in the settings);\n"
            "                          with --autoplay each line also gives speed and unscaled_seconds, the\n"
            "                          match's length at that speed\n"
            "  --levels L1,L2,...      with --simulate or --autoplay (not --chaos): the level that plays each\n"
@@ -215,16 +227,11 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
             const char* v = value("a level for each seat, e.g. expert,normal");
             if (!v) return std::nullopt;
             o.levels.clear();
-            const std::string list = lower(v);
-            for (size_t at = 0;;) {
-                const size_t comma = list.find(',', at);
-                const std::string word = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            for (const std::string& word : commaItems(lower(v))) {
                 if (word == "normal") o.levels.push_back(0);
                 else if (word == "expert") o.levels.push_back(1);
                 else
                     return refuse("--levels takes normal or expert for each seat, separated by commas; not '" + word + "'");
-                if (comma == std::string::npos) break;
-                at = comma + 1;
             }
         } else if (a == "--seed") {
             const char* v = value("a number");
@@ -282,17 +289,12 @@ std::optional<AppOptions> parseOptions(int argc, char** argv, std::string& error
         } else if (a == "--keys") {
             const char* v = value("keys");
             if (!v) return std::nullopt;
-            std::string list = v;
-            for (size_t start = 0; start <= list.size();) {
-                size_t end = list.find(',', start);
-                if (end == std::string::npos) end = list.size();
-                const std::string name = list.substr(start, end - start);
+            for (const std::string& name : commaItems(v)) {
                 rt::Key key;
                 if (!rt::keyNamed(name, key))
                     return refuse("--keys takes keys separated by commas: Tab, Shift+Tab, Enter, Space, Up, Down, Left, Right, "
                                   "1 to 4, P, Escape or Backspace" + std::string(name.empty() ? "" : "; not " + name));
                 o.keys.push_back(name);
-                start = end + 1;
             }
         } else if (a == "--lesson") {
             const char* v = value("a lesson's name");

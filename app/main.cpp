@@ -18,6 +18,7 @@
 #include "scenes/GameStart.h"
 #include "scenes/LessonBoard.h"
 #include "scenes/Screens.h"
+#include "rules/WinShare.h"
 #include "session/GameObj.h"
 #if LUDO_WITH_SDL
 #include "sdl/SdlBackend.h"
@@ -69,7 +70,7 @@ void nameLocalPlayers(const AppOptions& o) {
 
 // A speed on the line stands in for the saved one (read by then).
 void chooseSpeed(const AppOptions& o) {
-    if (o.speed) GameObj::gameSpeed = o.speed;
+    GameObj::runSpeed = o.speed;  // for this run only: the saved speed stays as it is
 }
 
 #if LUDO_WITH_SDL || LUDO_WITH_WEB
@@ -131,13 +132,13 @@ std::string winsByLevel(const std::vector<int>& levels, const std::vector<int>& 
     std::string names, counts, shares;
     for (size_t t = 0; t < levels.size() && t < wins.size(); ++t) {
         const char* sep = t ? "," : "";
-        names += std::string(sep) + (levels[t] ? "\"expert\"" : "\"normal\"");
-        counts += sep + std::to_string(wins[t]);
-        const double z = 1.959964, n = matches, p = wins[t] / n;
-        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+        names += sep;
+        names += levels[t] ? "\"expert\"" : "\"normal\"";
+        counts += sep;
+        counts += std::to_string(wins[t]);
+        const rules::WinShare w = rules::winShare(wins[t], matches);
         char share[96];
-        std::snprintf(share, sizeof share, "%s{\"share\":%.4f,\"ci95\":[%.4f,%.4f]}", sep, p, centre - half, centre + half);
+        std::snprintf(share, sizeof share, "%s{\"share\":%.4f,\"ci95\":[%.4f,%.4f]}", sep, w.share, w.low, w.high);
         shares += share;
     }
     return ",\"levels\":[" + names + "],\"wins\":[" + counts + "],\"win_shares\":[" + shares + "]";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rules/Expert.h"
+#include "rules/WinShare.h"
 
 namespace {
 
@@ -77,20 +78,10 @@ Run play(int seats, int expertTurn, int matches, uint64_t seed, const rules::Exp
     return run;
 }
 
-// Wilson's 95% interval of a share of wins.
-void interval(int wins, int n, double& lo, double& hi) {
-    const double z = 1.959964, p = double(wins) / n;
-    const double centre = (p + z * z / (2.0 * n)) / (1 + z * z / n);
-    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4.0 * n * n)) / (1 + z * z / n);
-    lo = centre - half;
-    hi = centre + half;
-}
-
 void report(const char* what, const Run& r, double fair) {
-    double lo = 0, hi = 0;
-    interval(r.wins, r.matches, lo, hi);
+    const rules::WinShare w = rules::winShare(r.wins, r.matches);
     std::printf("%-44s %6d matches  wins %5.1f%%  95%% CI [%.1f%%, %.1f%%]  (one seat's fair share %.0f%%)\n", what, r.matches,
-                100.0 * r.wins / r.matches, 100 * lo, 100 * hi, 100 * fair);
+                100.0 * r.wins / r.matches, 100 * w.low, 100 * w.high, 100 * fair);
 }
 
 void timing(const char* clock, std::vector<double> t) {

@@ -18,6 +18,12 @@ void MatchKeys::update() {
             in.consume(rt::Key::Space);
             in.consume(rt::Key::Enter);
             roll->press();
+        } else if (GameObj::screenName == "LudoScreen") {
+            // On the bare board Enter is the die's key even while the die
+            // cannot take it (a computer's turn, the tumble): left to the
+            // focus ring, it would put the ring on the pause button, and the
+            // player's next Enter would pause instead of rolling.
+            in.consume(rt::Key::Enter);
         }
     }
     if (in.getKeyDown(rt::Key::P)) {

@@ -11,6 +11,7 @@
 #include "rules/Rules.h"
 #include "scene/Button.h"
 #include "scene/FrameAnimator.h"
+#include "session/GameSpeed.h"
 
 using content_edits::pick;
 using content_edits::setPicture;
@@ -50,14 +51,14 @@ void GameController::ShowPauseScreen() {
     popIn(*pauseScreen, 0.5).onComplete([this] { OnShowPauseCompleted(); });
 }
 
-float GameController::matchTimeScale() { return GameObj::isOnline ? 1.f : float(GameObj::gameSpeed); }
+float GameController::matchTimeScale() { return GameObj::isOnline ? 1.f : float(GameSpeed::current()); }
 
 void GameController::showSpeed() {
     rt::Object* row = pauseScreen ? pauseScreen->child("SpeedButtons") : nullptr;
     if (!row) return;
     for (int32_t speed : GameObj::kGameSpeeds)
         if (rt::Object* b = row->child("Speed" + std::to_string(speed)))
-            if (rt::Object* mark = b->child("Chosen")) mark->setActive(speed == GameObj::gameSpeed);
+            if (rt::Object* mark = b->child("Chosen")) mark->setActive(speed == GameSpeed::current());
 }
 
 void GameController::speedChosen() {

@@ -262,7 +262,7 @@ void ButtonController::OnSpeedClicked() {
 
 void ButtonController::OnSpeedStepClicked() {
     click();
-    GameSpeed::choose(runtime(), GameSpeed::next(GameObj::gameSpeed));
+    GameSpeed::choose(runtime(), GameSpeed::next(GameSpeed::current()));
     if (rt::Object* o = clicked())
         if (auto* shown = o->get<SpeedButton>()) shown->show();
 }

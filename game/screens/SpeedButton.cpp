@@ -4,4 +4,4 @@
 #include "session/GameObj.h"
 #include "session/GameSpeed.h"
 
-void SpeedButton::show() { content_edits::setText(&object(), "Label", GameSpeed::label(GameObj::gameSpeed)); }
+void SpeedButton::show() { content_edits::setText(&object(), "Label", GameSpeed::label(GameSpeed::current())); }

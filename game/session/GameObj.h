@@ -43,6 +43,10 @@ public:
     static inline bool isMusic = false;
     // How many times as fast as usual a match on this device runs: 1, 2 or 4.
     static inline int32_t gameSpeed = 1;
+    // A speed for this run alone (--speed), in place of gameSpeed until the
+    // player chooses one; 0 for none. Never saved, and kept when the session
+    // goes back to its start, since it belongs to the run.
+    static inline int32_t runSpeed = 0;
     static constexpr int32_t kGameSpeeds[] = {1, 2, 4};
     static inline double roodCode = 999999.0;
     // The next match screen goes on from the match kept in the resume store.

@@ -10,9 +10,12 @@ int32_t GameSpeed::next(int32_t speed) {
 
 std::string GameSpeed::label(int32_t speed) { return std::to_string(speed) + "\u00d7"; }
 
+int32_t GameSpeed::current() { return GameObj::runSpeed ? GameObj::runSpeed : GameObj::gameSpeed; }
+
 bool GameSpeed::choose(rt::Runtime& runtime, int32_t speed) {
     if (!GameObj::isGameSpeed(speed)) return false;
     GameObj::gameSpeed = speed;
+    GameObj::runSpeed = 0;
     SaveData::SaveLocalData(runtime.store(), runtime.log());
     return true;
 }

@@ -35,8 +35,9 @@ public:
     // time; 0 outside of one. What it starts counts from its due time: at a
     // time scale above 1 an event falls inside a frame, and a chain of short
     // waits must not lose the rest of a frame at every link. Lateness below a
-    // microsecond is rounding and counts as none, so events on frame
-    // boundaries (all of them at a scale of 1) start everything as before.
+    // microsecond is rounding and counts as none, so an event that falls due
+    // on a frame's boundary (every wait of whole frames at a scale of 1)
+    // starts everything as before.
     double lateBy() const { return late_; }
     // The scaled time at which the event being handled fell due.
     double eventTime() const { return time_ - late_; }

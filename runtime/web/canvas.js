@@ -486,14 +486,18 @@ mergeInto(LibraryManager.library, {
     var typing = function (e) { return e.target && (e.target.tagName === 'INPUT' || e.target.tagName === 'TEXTAREA'); };
     window.addEventListener('keydown', function (e) {
       if (e.key === 'Escape' && !e.repeat) { queue.push([2, 0, 0]); e.preventDefault(); return; }
-      var k = typing(e) || e.ctrlKey || e.altKey || e.metaKey ? 0 : playKey(e);
+      // Tab leaves a name being typed for the next target, as it does in the window.
+      var k = (typing(e) && e.key !== 'Tab') || e.ctrlKey || e.altKey || e.metaKey ? 0 : playKey(e);
       if (!k) return;
       if (!e.repeat) queue.push([6, k, 0]);
       e.preventDefault();  // Tab keeps the focus on the game, Space and the arrows do not scroll
     });
     window.addEventListener('keyup', function (e) {
       if (e.key === 'Escape') { queue.push([3, 0, 0]); e.preventDefault(); return; }
-      var k = typing(e) ? 0 : playKey(e);
+      // Every key of play comes up, typed or not: one that went down on the
+      // game (Enter that starts an edit) may come up in the page's input, and
+      // would otherwise stay held and swallow its next press.
+      var k = playKey(e);
       if (k === 3 || k === 4) { queue.push([7, 3, 0]); queue.push([7, 4, 0]); return; }  // Shift may come up first
       if (k) queue.push([7, k, 0]);
     });

@@ -62,6 +62,25 @@ async function main() {
     await sleep(300);
     check((await locate(page, field(1))).text === 'Cy', `a tap away from the field left "${(await locate(page, field(1))).text}"`);
     check(!(await focused(page)), 'a tap away from the field kept the keyboard up');
+
+    // From the keyboard: Tab ends the edit and takes the ring to the next
+    // field; Enter there starts its edit (its key comes up in the page's
+    // input, as a person's does), and the Enter typed after the name ends it.
+    await page.touchscreen.tap(first.cx, first.cy);
+    await page.keyboard.type('Di', { delay: 20 });
+    await page.keyboard.press('Tab');
+    await sleep(300);
+    check((await locate(page, field(1))).text === 'Di', `Tab out of the field left "${(await locate(page, field(1))).text}"`);
+    check(!(await focused(page)), 'Tab out of the field kept the keyboard up');
+    await page.keyboard.down('Enter');
+    await sleep(200);
+    await page.keyboard.up('Enter');
+    check(await focused(page), 'Enter on the next field did not start its edit');
+    await page.keyboard.type('Ed', { delay: 20 });
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    check((await locate(page, field(2))).text === 'Ed', `Enter on the second field left "${(await locate(page, field(2))).text}"`);
+    check(!(await focused(page)), 'the Enter that ends the name was lost');
     await page.screenshot({ path: path.join(outDir, 'typing.png') });
     check(errors.length === 0, 'the page reported:\n  ' + errors.join('\n  '));
   } finally {

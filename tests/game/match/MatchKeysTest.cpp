@@ -92,6 +92,35 @@ TEST_F(MatchKeysTest, SpaceDuringTheTumbleOrAfterTheRollDoesNothingMore) {
     EXPECT_EQ(piece("BLUE", 1).score, 20);
 }
 
+// Enter pressed while the player's die cannot take it (a computer's turn,
+// the tumble) presses nothing and leaves the ring off the buttons: the
+// player's next Enter still rolls, and does not pause.
+TEST_F(MatchKeysTest, AnEnterTheDieCouldNotTakeLeavesTheNextOneToRoll) {
+    const char* const cases[] = {"during a computer's turn", "twice, the second during the tumble"};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        startMatch("computer", 2);
+        if (c == cases[0]) {
+            gc().currentTurn = 1;
+            gc().setDice();
+            game.hitKey(Key::Enter);
+        } else {
+            gc().diceNum = 3;  // nothing out: a pass, and the computer's turn follows
+            game.hitKey(Key::Enter);
+            ASSERT_TRUE(tumble(1).isPlaying());
+            game.hitKey(Key::Enter);
+        }
+        EXPECT_EQ(focus().focused(), nullptr) << "the ring stays off the buttons";
+        ASSERT_TRUE(game.runUntil([&] { return gc().currentTurn == 1; }, 5));
+        ASSERT_TRUE(game.runUntil([&] { return gc().currentTurn == 0 && !gc().turnHandedOver(); }, 30));
+        game.stepSeconds(0.5);
+        gc().diceNum = 2;
+        game.hitKey(Key::Enter);
+        EXPECT_EQ(GameObj::screenName, "LudoScreen") << "Enter did not pause";
+        EXPECT_TRUE(tumble(1).isPlaying()) << "Enter rolled the player's die";
+    }
+}
+
 // The marked pieces are numbered as the player sees them: 1 to 4 within the
 // seat. A digit moves the marked piece with that number; a digit of a piece
 // that may not move does nothing.

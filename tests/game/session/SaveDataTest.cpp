@@ -310,6 +310,60 @@ TEST(SaveDataAcrossStarts, TheChosenSpeedSurvivesARestart) {
     fs::remove_all(folder);
 }
 
+// --speed is the run's own: its matches run at it, the settings keep the
+// speed chosen before, and a speed the player chooses in the run replaces it
+// and is saved as any choice is.
+TEST(SaveDataAcrossStarts, ARunsOwnSpeedIsNeverSaved) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("ludo-run-speed-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto frames = [](rt::Runtime& runtime, int n) {
+        for (int i = 0; i < n; ++i) {
+            runtime.frame(rt::Clock::kStep);
+            runtime.endFrame();
+        }
+    };
+    struct Run {
+        int32_t runSpeed;
+        bool pressSpeedButton;  // the settings' speed button, once
+        float matchScale;       // the match's time scale afterwards
+        int32_t saved;          // GameSpeed in the file at the end of the run
+    };
+    const Run runs[] = {{2, false, 2.f, 1}, {0, false, 1.f, 1}, {2, true, 4.f, 4}, {0, false, 4.f, 4}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.runSpeed * 10 + run.pressSpeedButton);
+        GameObj::runSpeed = run.runSpeed;
+        {
+            rt::Log log;
+            rt::FileStore store(folder / "settings.json", log);
+            rt::Runtime runtime(rt::Services{nullptr, &store, nullptr}, 1);
+            scenes::startGame(runtime);
+            ASSERT_TRUE(runtime.loadScreenNow("GameSelection"));
+            frames(runtime, 3);
+            if (run.pressSpeedButton) {
+                for (const char* path : {"SettingButton", "SettingPanel/SpeedButton"}) {
+                    const rt::Rect r = runtime.find(path)->worldRect();
+                    runtime.input().queueTap({r.x + r.w / 2, r.y + r.h / 2});
+                    frames(runtime, 40);
+                }
+            }
+            GameObj::isComputerMode = true;
+            GameObj::modeSelected = "ComputerMode";
+            ASSERT_TRUE(runtime.loadScreenNow("LudoBoard"));
+            frames(runtime, 1);
+            EXPECT_EQ(runtime.clock().timeScale(), run.matchScale);
+            ASSERT_TRUE(SaveData::SaveLocalData(store, log));
+            frames(runtime, 1);  // commits the save
+        }
+        rt::Log log;
+        rt::FileStore reread(folder / "settings.json", log);
+        EXPECT_EQ(reread.getInt("GameSpeed", -1), run.saved);
+    }
+    GameObj::runSpeed = 0;
+    fs::remove_all(folder);
+}
+
 // A hand edit the game repairs: the file as it was is kept aside before the
 // first save replaces it, and each repair is told once, however many screens
 // read the saved data afterwards.
