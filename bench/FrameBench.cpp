@@ -58,6 +58,8 @@ void BM_BusyFrameSoftware(benchmark::State& state) {
 
 // One frame while the player thinks over a roll: only the seat marks pulse,
 // so only they are drawn again. This is what the idle CPU figure is made of.
+// With the argument 1 the keyboard is in use (Tab has put the ring on the
+// pause button), so each frame also looks for the keys' targets.
 void BM_PulseFrameSoftware(benchmark::State& state) {
     auto backend = openOffscreen(state);
     if (!backend) return;
@@ -66,6 +68,15 @@ void BM_PulseFrameSoftware(benchmark::State& state) {
     for (int i = 0; i < 60 * 3; ++i) {  // the curtain lifts and the first roll waits
         runtime.frame(rt::Clock::kStep);
         runtime.endFrame();
+    }
+    if (state.range(0)) {
+        runtime.input().queueKey(rt::Key::Tab, true);
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+        runtime.input().queueKey(rt::Key::Tab, false);
+        runtime.frame(rt::Clock::kStep);
+        runtime.endFrame();
+        if (!runtime.keyFocus().shown()) state.SkipWithError("the ring did not show");
     }
     if (!runtime.tweens().onlyEndless()) state.SkipWithError("more than the pulse moves");
     backend->present(runtime);
@@ -94,6 +105,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BusyFrameSoftware)->Unit(benchmark::kMillisecond)->Apply(bench::minAndMax);
-BENCHMARK(BM_PulseFrameSoftware)->Unit(benchmark::kMillisecond)->Apply(bench::minAndMax);
+BENCHMARK(BM_PulseFrameSoftware)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Apply(bench::minAndMax);
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(bench::minAndMax);
 #endif
