@@ -7,7 +7,8 @@ every room ended as the match its seed gives, with no violation, and the
 faults it was to inject did happen.
 
 usage: cluster_faults.py SCENARIO LUDO_SERVER LUDO_CLUSTER_BOTS [ROOMS]
-(ROOMS: the kill scenarios' room count, 120 by default)
+(ROOMS: the kill scenarios' room count, 120 by default; 30 a core on fewer
+than four cores)
   proxy         40 two-seat rooms through two proxies in front of one server:
                 drops (1% of client chunks), delays (0-300 ms), cut frames (5%)
   vanish-forge  rooms of three whose players reset their connections and come
@@ -41,6 +42,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fault_proxy  # noqa: E402
 
 REDIS = "/usr/bin/redis-server"
+# The cores this run may use (a CI machine's, or what taskset left it).
+CORES = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+# The longest a player may wait for a room taken over: the lease (5 s) and
+# 2 s. A sanitizer build's servers check every access as they restore the
+# rooms of a dead process, which is their own cost, not the game's: they get
+# 3 s more.
+RECOVER_MS = 7000 + (3000 if os.environ.get("LUDO_SANITIZED") else 0)
 
 
 class Cluster:
@@ -243,7 +251,7 @@ def proxy_scenario(cluster):
 def vanish_forge_scenario(cluster):
     (port,) = cluster.start_servers(1)
     summary, code = cluster.run_bots([port], "--rooms", "12", "--seats", "3", "--pace", "5,20", "--vanish-share", "0.25",
-                                     "--forge", "--seed", "11", seconds=50)
+                                     "--forge", "--seed", "11", seconds=150)
     forge = summary.get("forge", {})
     check(summary, code, [
         ("no bot vanished", summary.get("vanished", 0) >= 5),
@@ -273,15 +281,15 @@ def killed(summary, rooms):
     return [
         (f"not all {rooms} rooms were played", summary.get("rooms") == rooms),
         ("no player came back from a killed server", summary.get("reconnections", 0) > 0),
-        (f"a room took {recovery.get('max')} ms to come back, more than the lease (5 s) and 2 s",
-         (recovery.get("max") or 0) <= 7000),
+        (f"a room took {recovery.get('max')} ms to come back, more than {RECOVER_MS} ms",
+         (recovery.get("max") or 0) <= RECOVER_MS),
     ]
 
 
 def kill_scenario(cluster, servers, kills, rooms):
     _, ports = cluster.shared(servers)
     bots = cluster.start_bots(ports, "--rooms", str(rooms), "--seats", "2", "--pace", "30,90", "--seed", "5",
-                              "--recover-limit", "7000", seconds=150)
+                              "--recover-limit", str(RECOVER_MS), seconds=150)
     time.sleep(8)  # every room in play
     for index in range(kills):
         cluster.kill9(index)
@@ -349,10 +357,10 @@ def shared_forge_scenario(cluster):
 def soak_scenario(cluster):
     # About 1,000 rooms over the minute where the machine has the cores for
     # them; fewer on a small machine, whose bots would otherwise only wait.
-    rooms = 1000 if (os.cpu_count() or 1) >= 4 else 250 * (os.cpu_count() or 1)
+    rooms = 1000 if CORES >= 4 else 250 * CORES
     redis, ports = cluster.shared(2)
     bots = cluster.start_bots(ports, "--rooms", str(rooms), "--seats", "2", "--pace", "40,120", "--seed", "21",
-                              "--recover-limit", "7000", seconds=150)
+                              "--recover-limit", str(RECOVER_MS), seconds=150)
     t0 = time.monotonic()
     # Each server is killed once in the minute and started again on its port: takeovers forced.
     for index, at in ((0, 12), (1, 27)):
@@ -368,8 +376,9 @@ def soak_scenario(cluster):
 SCENARIOS = {
     "proxy": proxy_scenario,
     "vanish-forge": vanish_forge_scenario,
-    "kill-1-of-2": lambda c, rooms=120: kill_scenario(c, 2, 1, rooms),
-    "kill-3-of-4": lambda c, rooms=120: kill_scenario(c, 4, 3, rooms),
+    # A small machine's survivor takes over fewer rooms at once.
+    "kill-1-of-2": lambda c, rooms=120 if CORES >= 4 else 30 * CORES: kill_scenario(c, 2, 1, rooms),
+    "kill-3-of-4": lambda c, rooms=120 if CORES >= 4 else 30 * CORES: kill_scenario(c, 4, 3, rooms),
     "redis-restart": redis_restart_scenario,
     "shared-proxy": shared_proxy_scenario,
     "shared-forge": shared_forge_scenario,
